@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The query component: SQL text with named parameters (":ID", ":RGUID", ...), opened on the year
+// database, walked row by row, its fields read by name without regard to case.
+//
+// The parameter FILESPEC stands in the place of a table name: its value is put into the SQL text
+// as a quoted identifier, never spliced raw. Every other parameter is bound as text.
+//
+// Reading rules: a field that holds no value, and every field of a query that returned no row
+// (or is past its last row), reads as empty text, false, 0, a zero Amount or the zero date
+// (1899-12-30). A stored value that cannot be read as asked (a date text that is no date, an
+// amount out of range) is a DbError naming the field and the value; so is a field name that the
+// result lacks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "util/Amount.h"
+#include "util/Date.h"
+
+namespace korva {
+
+class YearDatabase;
+
+class Query {
+public:
+    explicit Query(YearDatabase& db, std::string sql = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Replacing the text closes the query and forgets the parameter values.
+    void setSql(std::string sql);
+    const std::string& sql() const;
+    // Name without the colon, matched without regard to case.
+    void setParam(std::string_view name, std::string value);
+
+    void open();
+    void close() noexcept;
+    bool isOpen() const;
+
+    // Rows of the open result.
+    int recordCount();
+    // 1-based number of the current row; 0 when the result is empty.
+    int recNo() const;
+    void first();
+    void next();
+    // True when the result is empty or the last row has been passed.
+    bool eof() const;
+
+    std::string asText(std::string_view field) const;
+    bool asBoolean(std::string_view field) const;
+    std::int64_t asInteger(std::string_view field) const;
+    Amount asCurrency(std::string_view field) const;
+    Date asDate(std::string_view field) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace korva

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Names and query texts of the product's year database, as KORVA reads it.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+inline constexpr std::string_view kTaxYear = "2019";
+inline constexpr std::string_view kReportingState = "DC";
+
+// The 13 month keys, in output order: the whole year, then January to December. Month-keyed
+// field names are a key followed by a suffix ("JAN" + "MECY" names JanMECY); the covered
+// individuals' month fields are the bare keys.
+inline constexpr std::array<std::string_view, 13> MonthKeys{"JTD", "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The query texts. This engine does not know TRUE and FALSE: booleans compare with 1 and 0.
+inline constexpr const char* kClientSql = "SELECT * FROM CLIENT WHERE ID = :ID";
+inline constexpr const char* kT94CSql = "SELECT * FROM T94C WHERE ID = :ID";
+inline constexpr const char* kALEGroupSql = "SELECT * FROM ALEGROUP WHERE CLIENTID = :ID";
+inline constexpr const char* kMasterSql =
+    "SELECT * FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:REPORTINGSTATE) ORDER BY LASTNAME";
+inline constexpr const char* kDetailSql = "SELECT * FROM :FILESPEC WHERE RGUID = :RGUID ORDER BY LASTNAME";
+inline constexpr const char* kSponsorSql = "SELECT * FROM SPONSOR WHERE ID = :ID";
+
+// A form family: 1095-B or 1095-C.
+enum class Family { B1095, C1095 };
+
+struct FamilyNames {
+    std::string_view masterPrefix; // "T5BM" / "T5CM": the client's form table is prefix + id
+    std::string_view detailPrefix; // "T5BD" / "T5CD": its covered individuals
+    std::string_view formText;     // "1095B" / "1095C": the form part of the file name
+    std::string_view label;        // "1095-B" / "1095-C"
+};
+
+inline constexpr FamilyNames NamesOf(Family family)
+{
+    return family == Family::B1095 ? FamilyNames{"T5BM", "T5BD", "1095B", "1095-B"}
+                                   : FamilyNames{"T5CM", "T5CD", "1095C", "1095-C"};
+}
+
+inline std::string MonthField(std::string_view key, std::string_view suffix)
+{
+    std::string name(key);
+    name.append(suffix);
+    return name;
+}
+
+} // namespace korva

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The connection to the product's year database (what the window calls ABSCYear): a SQLCipher
+// file keyed with the product's fixed password, opened read-only so that nothing we do can ever
+// change the product's data.
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace korva {
+
+class Query;
+
+class YearDatabase {
+public:
+    static constexpr const char* kPassword = "KQ7354KQ7354";
+
+    YearDatabase();
+    ~YearDatabase();
+    YearDatabase(const YearDatabase&) = delete;
+    YearDatabase& operator=(const YearDatabase&) = delete;
+
+    // The file name keeps the last path tried, also after a failed connect.
+    void setFileName(const std::string& path);
+    const std::string& fileName() const;
+    void setPassword(const std::string& password);
+
+    bool connected() const;
+    // Opens the file read-only with a busy timeout, keys it and reads the schema, so that a
+    // missing file, a file that is no year database and a wrong password all fail here with a
+    // DbError naming the path and the reason. No password prompt, ever.
+    void connect();
+    // Closes every open query of the connection, then releases it.
+    void disconnect();
+    void close();
+
+    // Empties the list, then appends the name of every table (connecting first when needed).
+    // Errors are swallowed: the list keeps what it got.
+    void tableNames(std::vector<std::string>& names) noexcept;
+
+    // The engine handle for the query component; connects first when needed.
+    sqlite3* handle();
+
+    // Query components register themselves so that disconnect can close them.
+    void attach(Query* query);
+    void detach(Query* query);
+
+private:
+    std::string m_fileName;
+    std::string m_password = kPassword;
+    sqlite3* m_db = nullptr;
+    std::vector<Query*> m_queries;
+};
+
+// One read transaction on the year database: everything read while it lives sees one
+// consistent state of the product's data. Ends (and releases the shared lock) when destroyed
+// or at end().
+class ReadTransaction {
+public:
+    explicit ReadTransaction(YearDatabase& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    void end() noexcept;
+
+private:
+    YearDatabase* m_db;
+};
+
+} // namespace korva

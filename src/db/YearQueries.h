@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The seven query components of a session on the year database, named after their tables as
+// the product's users know them.
+
+#include "db/Query.h"
+#include "db/Schema.h"
+
+namespace korva {
+
+class YearDatabase;
+
+struct YearQueries {
+    explicit YearQueries(YearDatabase& db)
+        : ABSQuery1(db), ClientSQL(db, kClientSql), T94CSQL(db, kT94CSql), ALEGroupSQL(db, kALEGroupSql),
+          MasterSQL(db, kMasterSql), DetailSQL(db, kDetailSql), SponsorSQL(db, kSponsorSql)
+    {
+    }
+
+    // Closes each query that is open, in the order the run's clean-up states.
+    void closeAll() noexcept
+    {
+        ABSQuery1.close();
+        ClientSQL.close();
+        T94CSQL.close();
+        ALEGroupSQL.close();
+        MasterSQL.close();
+        DetailSQL.close();
+        SponsorSQL.close();
+    }
+
+    Query ABSQuery1;
+    Query ClientSQL;
+    Query T94CSQL;
+    Query ALEGroupSQL;
+    Query MasterSQL;
+    Query DetailSQL;
+    Query SponsorSQL;
+};
+
+} // namespace korva

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A record line: an ordered list of values joined by "|" and closed by a final "|". Finishing a
+// line turns a "|", a carriage return or a line feed inside a value into a blank, deletes double
+// quotes, shrinks blank runs to one blank and upper-cases a to z.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+// The values of the record line being built, in output order.
+using Fields = std::vector<std::string>;
+
+// Every "|" (and every CR and LF) inside an entry becomes one blank; entries keep their length.
+void ReplacePipes(Fields& fields);
+// The entries joined by "|", an entry holding a character of code 0 to 32, a double quote or a
+// "|" put between double quotes with its quotes doubled; one empty entry gives "\"\"".
+std::string DelimitedText(const Fields& fields);
+// Deletes double quotes, collapses blank runs, upper-cases a to z, appends "|".
+std::string FinishLine(std::string_view delimited);
+
+// The finished line of the values (without its line end), byte for byte what ReplacePipes,
+// DelimitedText and FinishLine give together, in one pass.
+std::string RecordLine(const Fields& fields);
+
+} // namespace korva

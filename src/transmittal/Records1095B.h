@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The 1095-B record layouts: the issuer's T line and one I line per form.
+
+#include <string>
+
+#include "db/YearQueries.h"
+#include "transmittal/RecordLine.h"
+
+namespace korva {
+
+// Adds the 31 values of the T line: ClientSQL is on the client's row, MasterSQL open on its forms.
+void Build1095BTLine(YearQueries& q, Fields& fields);
+// Adds the values of the I line of MasterSQL's current row; runs the sponsor lookup on
+// SponsorSQL and walks the covered individuals on DetailSQL. Never moves MasterSQL.
+void Build1095BILine(YearQueries& q, const std::string& clientId, Fields& fields);
+
+} // namespace korva

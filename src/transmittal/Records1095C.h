@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The 1095-C record layouts: the 1094-C T line and one I line per form.
+
+#include <string>
+
+#include "db/YearQueries.h"
+#include "transmittal/RecordLine.h"
+
+namespace korva {
+
+// Adds the T line's values: ClientSQL on the client's row, T94CSQL and ALEGroupSQL open for the
+// client, MasterSQL open on its forms.
+void Build1095CTLine(YearQueries& q, Fields& fields);
+// Adds the values of the I line of MasterSQL's current row; walks the covered individuals on
+// DetailSQL for a self-insured form. Never moves MasterSQL.
+void Build1095CILine(YearQueries& q, const std::string& clientId, Fields& fields);
+
+} // namespace korva

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "util/Amount.h"
+#include "util/Date.h"
+#include "util/Dialogs.h"
+#include "util/Errors.h"
+#include "util/Text.h"
+
+using namespace korva;
+
+TEST(TextRules, CutsPadsAndTrims)
+{
+    EXPECT_EQ(LeftChars("abcdef", 3), "abc");
+    EXPECT_EQ(LeftChars("ab", 3), "ab");
+    EXPECT_EQ(RightChars("abcdef", 2), "ef");
+    EXPECT_EQ(RepeatChar('0', 0), "");
+    EXPECT_EQ(RepeatChar('0', -1), "");
+    EXPECT_EQ(ZeroPad(2, "1"), "01");
+    EXPECT_EQ(ZeroPad(2, "12"), "12");
+    EXPECT_EQ(ZeroPad(2, "123"), "23");
+    EXPECT_EQ(ZeroPad(2, ""), "00");
+    EXPECT_EQ(ZeroPad(2, " 1"), " 1");
+    EXPECT_EQ(Trimmed(std::string("\t \x01 a b\xE9 \r\n\0", 12)), "a b\xE9");
+    EXPECT_EQ(Trimmed("  \t "), "");
+    EXPECT_EQ(LeftTrimmed("abc  def", 4), "abc");
+    EXPECT_EQ(UpperAZ("ab\xE9z{"), "AB\xE9Z{");
+}
+
+TEST(TextRules, TelephoneBackslashAndPeriod)
+{
+    EXPECT_EQ(Telephone(" (202) 555-0100 "), "(202) 5550100");
+    EXPECT_EQ(Telephone("- 555-0100"), " 5550100");
+    EXPECT_EQ(AddBackslash(""), "\\");
+    EXPECT_EQ(AddBackslash("C:\\out"), "C:\\out\\");
+    EXPECT_EQ(AddBackslash("C:\\out\\"), "C:\\out\\");
+    EXPECT_EQ(AddPeriod(""), ".");
+    EXPECT_EQ(AddPeriod("done."), "done.");
+    EXPECT_EQ(AddPeriod("done"), "done.");
+}
+
+TEST(Amounts, ReadingACurrencyRoundsHalfToEven)
+{
+    EXPECT_EQ(AmountFromCurrency(0.125)->tenThousandths, 1250);
+    // 1/32 and 3/32 are exact in binary: 312.5 and 937.5 ten-thousandths go to the even neighbour.
+    EXPECT_EQ(AmountFromCurrency(0.03125)->tenThousandths, 312);
+    EXPECT_EQ(AmountFromCurrency(0.09375)->tenThousandths, 938);
+    EXPECT_EQ(AmountFromCurrency(-0.03125)->tenThousandths, -312);
+    EXPECT_EQ(AmountFromCurrency(-5.5)->tenThousandths, -55000);
+    EXPECT_FALSE(AmountFromCurrency(1e300));
+    EXPECT_FALSE(AmountFromCurrency(std::numeric_limits<double>::quiet_NaN()));
+}
+
+TEST(Amounts, FormatPremium)
+{
+    struct Case {
+        const char* code;
+        double amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1B", 0, "0.00"},          {"1B", 0.001, "0.00"},         {"1K", 1234567.891, "1,234,567.89"},
+        {"1C", 0.125, "0.12"},      {"1D", 0.135, "0.14"},         {"1E", -5.5, "-5.50"},
+        {"1J", -0.004, "0.00"},     {"1B", 1234.5, "1,234.50"},    {"1B", 999.995, "1,000.00"},
+        {"1A", 12.5, ""},           {"1b", 12.5, ""},              {" 1B", 12.5, ""},
+        {"", 12.5, ""},             {"1B ", 12.5, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatPremium(c.code, *AmountFromCurrency(c.amount)), c.expected) << c.code << " " << c.amount;
+    EXPECT_EQ(FormatPremium("1B", Amount{INT64_MIN}), "-922,337,203,685,477.58");
+}
+
+TEST(Dates, StoredDatesAndTheDateRule)
+{
+    EXPECT_EQ(DateText(Date{}), "1899-12-30");
+    EXPECT_EQ(DateText(*ParseStoredDate("2019-03-05")), "2019-03-05");
+    EXPECT_EQ(DateText(*ParseStoredDate("2019-03-05 13:45:00")), "2019-03-05");
+    EXPECT_EQ(DateText(*ParseStoredDate("2000-02-29T00:00")), "2000-02-29");
+    for (const char* bad : {"", "2019-3-5", "2019-02-29", "1900-02-29", "2019-13-01", "0000-01-01", "2019-01-01x",
+                            "abcd-ef-gh", "20190305"})
+        EXPECT_FALSE(ParseStoredDate(bad)) << bad;
+}
+
+namespace {
+struct RecordingDialogs : Dialogs {
+    std::vector<std::string> log;
+    void beep(BeepKind k) override { log.push_back(k == BeepKind::Error ? "beep:error" : "beep"); }
+    int messageBox(const std::string& text, const std::string& title, unsigned style) override
+    {
+        log.push_back("box:" + title + ":" + text + ":" + std::to_string(style));
+        return IdOk;
+    }
+    bool confirm(const std::string& text) override
+    {
+        log.push_back("confirm:" + text);
+        return false;
+    }
+    void error(const std::string& text) override { log.push_back("error:" + text); }
+};
+} // namespace
+
+TEST(DialogRules, StyleTableAndErrorAbort)
+{
+    EXPECT_EQ(MessageBoxStyle(1, 0, 2), 0x50040u);
+    EXPECT_EQ(MessageBoxStyle(4, 2, 4), 0x50124u);
+    EXPECT_EQ(MessageBoxStyle(0, 4, 0), 0x50312u);
+
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Client 7 not found", "Client 7 not found."}, Case{"Stop!", "Stop!"},
+                          Case{"Done.", "Done."}, Case{"", "."}}) {
+        RecordingDialogs d;
+        EXPECT_THROW(ErrorAbort(d, c.text), SilentAbort);
+        ASSERT_EQ(d.log.size(), 2u);
+        EXPECT_EQ(d.log[0], "beep:error");
+        EXPECT_EQ(d.log[1], std::string("error:") + c.shown);
+    }
+    RecordingDialogs d;
+    EXPECT_FALSE(ConfirmProceed(d, "Transmittal will be written to \r\n\r\nX\\"));
+    EXPECT_EQ(d.log.back(), "confirm:Transmittal will be written to \r\n\r\nX\\\r\n\r\nOkay to proceed?");
+}
