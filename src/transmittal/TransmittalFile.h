@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The transmittal file of one client and form family: its name, and the atomic save of its lines.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+class Dialogs;
+
+// The finished lines of the file being built, T line first, without their line ends.
+using Lines = std::vector<std::string>;
+
+inline constexpr const char* kSuccessCaption = "Transmittal successfully written to...";
+
+// Client id, "_", "2019", "_", form text ("1095B" / "1095C"), "_", "DC", ".txt".
+std::string TransmittalFileName(std::string_view clientId, std::string_view formText);
+
+// The folder text of a chosen folder: the path with the platform's folder separator at its end
+// ("\" on Windows through AddBackslash, "/" elsewhere).
+std::string FolderText(std::string_view folder);
+
+// Saves the lines as folder text + TransmittalFileName, each line followed by CR LF, the bytes
+// exactly as held. The save is atomic: a temporary file in the target folder replaces the target
+// only when complete, so a failure leaves an existing file as it was and no partial file. On
+// success empties the lines and shows the success message (the full path, captioned
+// "Transmittal successfully written to...", information icon, OK). On failure throws KorvaError
+// naming the full path and the system's reason, and the lines are kept. Returns the path.
+std::string SaveTransmittalFile(const std::string& folderText, std::string_view clientId, std::string_view formText,
+                                Lines& lines, Dialogs& dialogs);
+
+} // namespace korva

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The transmittal run: one file per checked client, in list order, written from the year
+// database through the family's record layouts.
+
+#include <string>
+#include <vector>
+
+#include "db/Schema.h"
+
+namespace korva {
+
+class RunHost;
+class YearDatabase;
+struct YearQueries;
+
+struct ClientItem {
+    std::string id; // the item's caption: the client id
+    bool checked = false;
+};
+
+// Writes one transmittal file per checked item into the folder text (which ends in the folder
+// separator). Returns after the last file was saved and acknowledged; on an error, runs the
+// clean-up (queries closed, meter hidden, status cleared, inputs enabled, cursor restored) and
+// passes the error on. A missing client ends the run through ErrorAbort.
+void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
+                       const std::vector<ClientItem>& items, const std::string& folderText);
+
+} // namespace korva
