@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "transmittal/ClientList.h"
+
+#include <algorithm>
+
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "db/YearDatabase.h"
+#include "util/Text.h"
+
+namespace korva {
+
+namespace {
+
+constexpr const char* kCountSql =
+    "SELECT COUNT(*) AS R FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:STATE)";
+constexpr const char* kClientByYearSql = "SELECT * FROM CLIENT WHERE ID = :ID AND TAXYEAR = :YEAR";
+
+unsigned char FoldAZ(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+// Table names in the order the product's users see them: letters compared without regard to
+// case (a to z only, so that Windows-1252 bytes keep their place), then the bytes themselves so
+// that the order is total and the same on every run. "T5CM10" comes before "T5CM2".
+bool TableNameLess(const std::string& a, const std::string& b)
+{
+    const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                   [](char x, char y) { return FoldAZ(x) < FoldAZ(y); });
+    if (less)
+        return true;
+    const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                      [](char x, char y) { return FoldAZ(x) < FoldAZ(y); });
+    return !greater && a < b;
+}
+
+// Closes the scratch query however the look-up ends, so that no statement keeps a lock.
+class CloseOnExit {
+public:
+    explicit CloseOnExit(Query& query) : m_query(query) {}
+    ~CloseOnExit() { m_query.close(); }
+    CloseOnExit(const CloseOnExit&) = delete;
+    CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+private:
+    Query& m_query;
+};
+
+std::int64_t QualifyingFormCount(Query& scratch, const std::string& tableName)
+{
+    scratch.close();
+    scratch.setSql(kCountSql);
+    scratch.setParam("FILESPEC", tableName);
+    scratch.setParam("STATE", std::string(kReportingState));
+    scratch.open();
+    const std::int64_t count = scratch.asInteger("R");
+    scratch.close();
+    return count;
+}
+
+} // namespace
+
+void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<std::string>& tableNames)
+{
+    if (!db.connected())
+        db.connect();
+    db.tableNames(tableNames);
+    std::sort(tableNames.begin(), tableNames.end(), TableNameLess);
+    // The prefix test is exact: "t5cm10" is no client's table, and neither is the bare prefix.
+    std::erase_if(tableNames, [masterPrefix](const std::string& name) {
+        return LeftChars(name, 4) != masterPrefix || name == masterPrefix;
+    });
+}
+
+std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::string& tableName,
+                                                std::string_view masterPrefix)
+{
+    CloseOnExit closer(scratch);
+    const std::string name = Trimmed(tableName);
+    const std::int64_t count = QualifyingFormCount(scratch, name);
+    if (count <= 0)
+        return std::nullopt;
+
+    const std::string id = name.size() > masterPrefix.size() ? name.substr(masterPrefix.size()) : std::string();
+    scratch.setSql(kClientByYearSql);
+    scratch.setParam("ID", id);
+    scratch.setParam("YEAR", std::string(kTaxYear));
+    scratch.open();
+    if (scratch.recordCount() != 1)
+        return std::nullopt;
+    return ClientListEntry{id, UpperAZ(scratch.asText("NAME1")), count};
+}
+
+std::vector<ClientListEntry> QualifyingClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix)
+{
+    std::vector<std::string> tableNames;
+    ClientTables(db, masterPrefix, tableNames);
+    std::vector<ClientListEntry> entries;
+    for (const std::string& tableName : tableNames) {
+        if (auto entry = QualifyingClient(scratch, tableName, masterPrefix))
+            entries.push_back(std::move(*entry));
+    }
+    return entries;
+}
+
+} // namespace korva
