@@ -1,2 +1,109 @@
 // SPDX-License-Identifier: MIT
-// (to be written)
+#include "transmittal/RecordLine.h"
+
+namespace korva {
+
+namespace {
+
+// A "|" would split one value into two, and a CR or LF would split one record into two lines of
+// the file: each becomes one blank, so the value keeps its length.
+constexpr bool breaksLine(char c) { return c == '|' || c == '\r' || c == '\n'; }
+
+constexpr char upperAZ(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool needsQuotes(const std::string& entry)
+{
+    for (char c : entry) {
+        if (static_cast<unsigned char>(c) <= 32 || c == '"' || c == '|')
+            return true;
+    }
+    return false;
+}
+
+void appendQuoted(std::string& out, const std::string& entry)
+{
+    out.push_back('"');
+    for (char c : entry) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+} // namespace
+
+void ReplacePipes(Fields& fields)
+{
+    for (std::string& entry : fields) {
+        for (char& c : entry) {
+            if (breaksLine(c))
+                c = ' ';
+        }
+    }
+}
+
+std::string DelimitedText(const Fields& fields)
+{
+    if (fields.size() == 1 && fields.front().empty())
+        return "\"\"";
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0)
+            out.push_back('|');
+        if (needsQuotes(fields[i]))
+            appendQuoted(out, fields[i]);
+        else
+            out += fields[i];
+    }
+    return out;
+}
+
+std::string FinishLine(std::string_view delimited)
+{
+    std::string unquoted;
+    unquoted.reserve(delimited.size() + 1);
+    for (char c : delimited) {
+        if (c != '"')
+            unquoted.push_back(c);
+    }
+    // Deleting the first blank of every pair of neighbouring blanks leaves one blank per run.
+    std::string line;
+    line.reserve(unquoted.size() + 1);
+    for (char c : unquoted) {
+        if (c == ' ' && !line.empty() && line.back() == ' ')
+            continue;
+        line.push_back(upperAZ(c));
+    }
+    line.push_back('|');
+    return line;
+}
+
+std::string RecordLine(const Fields& fields)
+{
+    std::size_t size = fields.size() + 1;
+    for (const std::string& entry : fields)
+        size += entry.size();
+    std::string line;
+    line.reserve(size);
+    // The quotes that the delimited text would add are deleted again when the line is finished,
+    // so the line is the values joined by "|" with the finishing rules applied byte by byte. A
+    // "|" stands between two values, so a blank run never reaches across values.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0)
+            line.push_back('|');
+        for (char c : fields[i]) {
+            if (breaksLine(c))
+                c = ' ';
+            else if (c == '"')
+                continue;
+            if (c == ' ' && !line.empty() && line.back() == ' ')
+                continue;
+            line.push_back(upperAZ(c));
+        }
+    }
+    line.push_back('|');
+    return line;
+}
+
+} // namespace korva
