@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TempDir.h"
+#include "transmittal/TransmittalFile.h"
+#include "util/Dialogs.h"
+#include "util/Errors.h"
+
+using namespace korva;
+using korva::test::ReadFileBytes;
+using korva::test::TempDir;
+using korva::test::WriteFileBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RecordingDialogs : Dialogs {
+    std::vector<std::string> log;
+    void beep(BeepKind) override { log.push_back("beep"); }
+    int messageBox(const std::string& text, const std::string& title, unsigned style) override
+    {
+        log.push_back(title + "|" + text + "|" + std::to_string(style));
+        return IdOk;
+    }
+    bool confirm(const std::string&) override { return false; }
+    void error(const std::string& text) override { log.push_back("error|" + text); }
+};
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Runs the save in a forked child, so that a lowered limit or a changed user stays there.
+// Returns "saved" or the error's text.
+std::string saveInChild(const std::function<void()>& setUp, const std::string& folderText, const Lines& lines)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        std::string result = "saved";
+        try {
+            setUp();
+            Lines copy = lines;
+            RecordingDialogs dialogs;
+            SaveTransmittalFile(folderText, "100", "1095C", copy, dialogs);
+        } catch (const std::exception& e) {
+            result = e.what();
+        }
+        [[maybe_unused]] auto n = write(pipeFds[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+class SaveTransmittal : public ::testing::Test {
+protected:
+    TempDir dir;
+    RecordingDialogs dialogs;
+    std::string folder() const { return FolderText(dir.path().string()); }
+    std::string target() const { return dir.file("100_2019_1095C_DC.txt"); }
+};
+
+} // namespace
+
+TEST(TransmittalNames, FileNameAndFolderText)
+{
+    EXPECT_EQ(TransmittalFileName("100", "1095C"), "100_2019_1095C_DC.txt");
+    EXPECT_EQ(TransmittalFileName("ACME 7", "1095B"), "ACME 7_2019_1095B_DC.txt");
+    EXPECT_EQ(FolderText("/srv/air"), "/srv/air/");
+    EXPECT_EQ(FolderText("/srv/air/"), "/srv/air/");
+    EXPECT_EQ(FolderText("/"), "/");
+    EXPECT_THROW(FolderText(""), KorvaError);
+}
+
+TEST_F(SaveTransmittal, WritesTheBytesHeldWithCrLfAfterEveryLine)
+{
+    struct Case {
+        const char* name;
+        Lines lines;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"one T line", {"T|2019|"}, "T|2019|\r\n"},
+        {"bytes above 127 untouched",
+         {"T|CAF\xC9 \x80|", "I|1|\xFF\xFE|"},
+         "T|CAF\xC9 \x80|\r\nI|1|\xFF\xFE|\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(target(), std::string(5000, 'x')); // an older, longer file is replaced whole
+        dialogs.log.clear();
+        Lines lines = c.lines;
+        EXPECT_EQ(SaveTransmittalFile(folder(), "100", "1095C", lines, dialogs), target()) << c.name;
+        EXPECT_EQ(ReadFileBytes(target()), c.bytes) << c.name;
+        EXPECT_TRUE(lines.empty()) << c.name;
+        EXPECT_EQ(dialogs.log, (std::vector<std::string>{"beep", std::string(kSuccessCaption) + "|" + target() + "|" +
+                                                                     std::to_string(0x50040)}))
+            << c.name;
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"100_2019_1095C_DC.txt"}) << c.name;
+    }
+}
+
+TEST_F(SaveTransmittal, MissingFolderNamesThePathAndKeepsTheLines)
+{
+    const std::string missing = dir.file("gone") + "/";
+    Lines lines{"T|2019|"};
+    try {
+        SaveTransmittalFile(missing, "100", "1095C", lines, dialogs);
+        FAIL() << "saved into a missing folder";
+    } catch (const KorvaError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + missing + "100_2019_1095C_DC.txt: No such file or directory");
+    }
+    EXPECT_EQ(lines, Lines{"T|2019|"});
+    EXPECT_TRUE(dialogs.log.empty());
+}
+
+TEST_F(SaveTransmittal, ClientIdCannotLeadOutOfTheFolder)
+{
+    fs::create_directory(dir.path() / "out");
+    for (const std::string& id : std::vector<std::string>{"../100", "a/b", "a\\b", std::string("a\0b", 3)}) {
+        Lines lines{"T|2019|"};
+        EXPECT_THROW(SaveTransmittalFile(FolderText((dir.path() / "out").string()), id, "1095C", lines, dialogs),
+                     KorvaError);
+        EXPECT_EQ(lines.size(), 1u);
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out"});
+    EXPECT_TRUE(namesIn(dir.path() / "out").empty());
+    EXPECT_TRUE(dialogs.log.empty());
+}
+
+// A file the user may write, in a folder the user may not: an in-place overwrite would succeed,
+// an atomic save must fail and leave the old file as it was.
+TEST_F(SaveTransmittal, ReadOnlyFolderKeepsTheOldFile)
+{
+    const fs::path readOnly = dir.path() / "ro";
+    fs::create_directory(readOnly);
+    const std::string old = "T|OLD|\r\n";
+    const std::string path = (readOnly / "100_2019_1095C_DC.txt").string();
+    WriteFileBytes(path, old);
+    fs::permissions(path, fs::perms(0666));
+    fs::permissions(readOnly, fs::perms(0555));
+    fs::permissions(dir.path(), fs::perms(0755));
+
+    // Root ignores folder permissions: the save runs as the unprivileged user "nobody".
+    const auto dropRoot = [] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            throw std::runtime_error("cannot drop root");
+    };
+    const std::string result = saveInChild(dropRoot, FolderText(readOnly.string()), Lines{"T|NEW|"});
+    fs::permissions(readOnly, fs::perms(0755));
+
+    EXPECT_EQ(result, "Cannot write " + path + ": Permission denied");
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(namesIn(readOnly), std::set<std::string>{"100_2019_1095C_DC.txt"});
+}
+
+// A short write (disk full, file size limit) must not publish the first part of the file.
+TEST_F(SaveTransmittal, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    const std::string old = "T|OLD|\r\n";
+    WriteFileBytes(target(), old);
+    const auto limitFileSize = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            throw std::runtime_error("cannot limit the file size");
+    };
+    const Lines lines(1000, std::string(30, 'A'));
+    const std::string result = saveInChild(limitFileSize, folder(), lines);
+
+    EXPECT_EQ(result, "Cannot write " + target() + ": File too large");
+    EXPECT_EQ(ReadFileBytes(target()), old);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"100_2019_1095C_DC.txt"});
+    // The same lines save whole where there is room.
+    EXPECT_EQ(saveInChild([] {}, folder(), lines), "saved");
+    EXPECT_EQ(ReadFileBytes(target()).size(), 32000u);
+}
