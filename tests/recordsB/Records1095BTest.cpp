@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: MIT
+#include "transmittal/Records1095B.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "db/DbError.h"
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
+#include "sampledb/YearDbWriter.h"
+#include "support/TempDir.h"
+#include "transmittal/RecordLine.h"
+
+namespace korva {
+namespace {
+
+using sample::Null;
+using sample::Row;
+using sample::YearDbWriter;
+
+constexpr std::int64_t kYes = 1;
+constexpr std::int64_t kNo = 0;
+
+// A form row that the run selects (marked for e-filing, not void, in DC), plus its own fields.
+Row Form(const std::string& lastName, Row fields)
+{
+    Row row{{"Mag", kYes}, {"Void", kNo}, {"State", std::string("DC")}, {"LastName", lastName}};
+    row.insert(row.end(), fields.begin(), fields.end());
+    return row;
+}
+
+// Client 100: issuer values padded with blanks and longer than the cuts; two forms (one
+// corrected, domestic, with sponsor and two covered individuals; one foreign, without any), and a
+// form that is not marked for e-filing. Client 200: one form per origin-of-coverage case.
+// Client 300: only forms the run does not select. Client 400: a form table without its
+// covered-individual table.
+void WriteFixture(const std::string& path)
+{
+    YearDbWriter w(path);
+    w.createProductTables();
+    for (const char* id : {"100", "200", "300"})
+        w.createFormTables(Family::B1095, id);
+    w.createMasterTable(Family::B1095, "T5BM400");
+
+    w.insert("CLIENT", {{"Id", std::string("100")}, {"TaxYear", std::string("2019")},
+                        {"Name1", std::string(" Acme Health Plan ")}, {"Name2", std::string("Benefits Office ")},
+                        {"NameControl", std::string("ACME")}, {"TIN", std::string("521234567")},
+                        {"ACAFirstName", std::string("Jane ")}, {"ACAMiddleInitial", std::string("Q")},
+                        {"ACALastName", std::string("Doe")}, {"ACATelephone", std::string(" (202) 555-0100 ")},
+                        {"Street1", std::string("1600 Pennsylvania Avenue Northwest Bldg")},
+                        {"Street2", std::string("Suite 5")}, {"City", std::string("Fort Lincoln Parkview  X")},
+                        {"State", std::string("DC")}, {"Zip", std::string("20001")}, {"ZipExt", std::string("0042")}});
+    w.insert("CLIENT", {{"Id", std::string("200")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Beta")}});
+    w.insert("CLIENT", {{"Id", std::string("300")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Gamma")}});
+    w.insert("CLIENT", {{"Id", std::string("400")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Delta")}});
+
+    // A sponsor id that two SPONSOR rows carry: the product's key does not stop it in a damaged or
+    // hand-edited database. A copy of the table without its key lets the fixture hold one.
+    w.exec("CREATE TABLE SPONSOR_COPY AS SELECT * FROM SPONSOR WHERE 0");
+    w.exec("DROP TABLE SPONSOR");
+    w.exec("ALTER TABLE SPONSOR_COPY RENAME TO SPONSOR");
+    for (const char* name : {"First of two", "Second of two"})
+        w.insert("SPONSOR", {{"Id", std::string("DUP")}, {"Name1", std::string(name)}, {"EIN", std::string("1")}});
+    w.insert("SPONSOR", {{"Id", std::string("S1")}, {"EIN", std::string("530000001")},
+                         {"Name1", std::string("Capital Employers Trust")}, {"Name2", std::string("Plan B")},
+                         {"Street1", std::string("2000 Massachusetts Avenue NW Suite  1200")},
+                         {"Street2", std::string("Floor 3")}, {"Foreign", kNo},
+                         {"City", std::string("Washington Navy Yard Anne")}, {"State", std::string("DC")},
+                         {"Zip", std::string("20002")}, {"ZipExt", std::string("1234")},
+                         {"ForeignState", std::string("Nowhere")}, {"PostalCode", std::string("X1")},
+                         {"CountryCode", std::string("XX")}});
+    w.insert("SPONSOR", {{"Id", std::string("S2")}, {"EIN", std::string("980000002")},
+                         {"Name1", std::string("Overseas Mutual")}, {"Street1", std::string("10 Downing Street")},
+                         {"Foreign", kYes}, {"City", std::string("London")}, {"State", std::string("DC")},
+                         {"Zip", std::string("99999")}, {"ForeignState", std::string("Greater London Authority")},
+                         {"PostalCode", std::string("SW1A 2AA")}, {"CountryCode", std::string("UK")}});
+
+    // Inserted out of order: the run reads them in last-name order.
+    w.insert("T5BM100", Form("BAKER", {{"Corrected", kYes}, {"FirstName", std::string(" Ann Marie Katherine  Lou")},
+                                       {"MiddleInitial", std::string("Q")}, {"Suffix", std::string("Jr ")},
+                                       {"NameControl", std::string("BAKE")}, {"TIN", std::string("987654321")},
+                                       {"BirthDate", std::string("1975-01-02")}, {"Foreign", kYes},
+                                       {"Street", std::string("1 Rue de Rivoli")}, {"City", std::string("Paris")},
+                                       {"Zip", std::string("75001")}, {"ForeignCity", std::string("Paris")},
+                                       {"ForeignState", std::string("Ile-de-France Region X")},
+                                       {"ForeignPostalCode", std::string("75001")}, {"CountryCode", std::string("FR")},
+                                       {"OriginOfPolicy", std::string("C")}, {"SponsorID", std::string("S1")},
+                                       {"RGuid", std::string("{B-2}")}, {"JTD", kYes}}));
+    w.insert("T5BM100", Form("Adams-Fitzgerald-Howe",
+                             {{"Corrected", kNo}, {"FirstName", std::string("Ada")},
+                              {"NameControl", std::string("ADAM")}, {"TIN", std::string("")},
+                              {"BirthDate", std::string("1980-07-04")}, {"Foreign", kNo},
+                              {"Street", std::string("1600 Pennsylvania Avenue Northwest Bldg")},
+                              {"Street2", std::string("Apt 4")}, {"City", std::string("Washington")},
+                              {"Zip", std::string("20001")}, {"ForeignCity", std::string("JUNK")},
+                              {"CountryCode", std::string("JK")}, {"OriginOfPolicy", std::string("A")},
+                              {"SponsorID", std::string("S1")}, {"RGuid", std::string("{A-1}")}, {"Jan", kYes},
+                              {"Feb", kYes}, {"Dec", kYes}}));
+    w.insert("T5BM100", Form("AAA NOT EFILED", {{"RGuid", std::string("{X}")}}));
+    w.exec("UPDATE T5BM100 SET Mag = 0 WHERE LastName = 'AAA NOT EFILED'");
+
+    w.insert("T5BD100", {{"RGuid", std::string("{A-1}")}, {"LastName", std::string("ZED")},
+                         {"FirstName", std::string("Zoe ")}, {"TIN", std::string("   ")}});
+    w.insert("T5BD100", {{"RGuid", std::string("{A-1}")}, {"LastName", std::string("BROWN")},
+                         {"FirstName", std::string("Bob")}, {"MiddleInitial", std::string("K")},
+                         {"Suffix", std::string("III")}, {"NameControl", std::string("BROW")},
+                         {"TIN", std::string("111223333")}, {"BirthDate", std::string("2010-03-05")},
+                         {"JTD", kYes}, {"Jun", kYes}});
+    w.insert("T5BD100", {{"RGuid", std::string("{X}")}, {"LastName", std::string("OTHER FORM")}});
+
+    struct OriginCase {
+        const char* lastName;
+        const char* origin;
+        const char* sponsorId;
+    };
+    for (const OriginCase& c : {OriginCase{"A DUPLICATE", "A", "DUP"}, OriginCase{"A FOUND", "A", "S1"},
+                                OriginCase{"A MISSING", "A", "NONE"}, OriginCase{"B FOREIGN", "B", "S2"},
+                                OriginCase{"BLANK", "", "S1"}, OriginCase{"C", "C", "S1"},
+                                OriginCase{"LOWER A", "a", "S1"}, OriginCase{"PADDED A", "A ", "S1"}})
+        w.insert("T5BM200", Form(c.lastName, {{"OriginOfPolicy", std::string(c.origin)},
+                                              {"SponsorID", std::string(c.sponsorId)},
+                                              {"RGuid", std::string(c.lastName)}}));
+
+    w.insert("T5BM300", Form("VOID", {}));
+    w.insert("T5BM300", Form("MARYLAND", {}));
+    w.exec("UPDATE T5BM300 SET State = 'MD' WHERE LastName = 'MARYLAND'");
+    w.exec("UPDATE T5BM300 SET Void = 1 WHERE LastName = 'VOID'");
+
+    w.insert("T5BM400", Form("ORPHAN", {{"RGuid", std::string("{O}")}}));
+}
+
+class Records1095BTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<test::TempDir>();
+        const std::string path = s_dir->file("FW2019.abs");
+        WriteFixture(path);
+        s_db = std::make_unique<YearDatabase>();
+        s_db->setFileName(path);
+        s_db->connect();
+    }
+    static void TearDownTestSuite()
+    {
+        s_db.reset();
+        s_dir.reset();
+    }
+    void SetUp() override { m_q = std::make_unique<YearQueries>(*s_db); }
+    void TearDown() override { m_q->closeAll(); }
+
+    // Opens the client's row and its selected forms, as the run does.
+    void openClient(const std::string& id)
+    {
+        m_q->closeAll();
+        m_q->ClientSQL.setParam("ID", id);
+        m_q->ClientSQL.open();
+        m_q->ClientSQL.first();
+        m_q->MasterSQL.setParam("FILESPEC", "T5BM" + id);
+        m_q->MasterSQL.setParam("REPORTINGSTATE", "DC");
+        m_q->MasterSQL.open();
+        m_q->MasterSQL.first();
+    }
+    Fields tLine(const std::string& id)
+    {
+        openClient(id);
+        Fields f;
+        Build1095BTLine(*m_q, f);
+        return f;
+    }
+    std::vector<Fields> iLines(const std::string& id)
+    {
+        openClient(id);
+        std::vector<Fields> lines;
+        for (m_q->MasterSQL.first(); !m_q->MasterSQL.eof(); m_q->MasterSQL.next()) {
+            const int row = m_q->MasterSQL.recNo();
+            Build1095BILine(*m_q, id, lines.emplace_back());
+            EXPECT_EQ(m_q->MasterSQL.recNo(), row) << "the builder moved MasterSQL";
+        }
+        return lines;
+    }
+
+    static inline std::unique_ptr<test::TempDir> s_dir;
+    static inline std::unique_ptr<YearDatabase> s_db;
+    std::unique_ptr<YearQueries> m_q;
+};
+
+// Values from position `from` to `to` (1-based, both included).
+Fields Slice(const Fields& f, std::size_t from, std::size_t to)
+{
+    if (to > f.size())
+        return {"line too short"};
+    return Fields(f.begin() + static_cast<long>(from) - 1, f.begin() + static_cast<long>(to));
+}
+
+const std::string& At(const Fields& f, std::size_t pos)
+{
+    static const std::string missing = "<missing>";
+    return pos >= 1 && pos <= f.size() ? f[pos - 1] : missing;
+}
+
+const Fields* LineOf(const std::vector<Fields>& lines, const std::string& lastName)
+{
+    for (const Fields& f : lines)
+        if (At(f, 15) == lastName)
+            return &f;
+    return nullptr;
+}
+
+Fields Empties(std::size_t n) { return Fields(n, std::string()); }
+
+
+Fields Zeros(std::size_t n) { return Fields(n, std::string("0")); }
+
+Fields Concat(std::initializer_list<Fields> parts)
+{
+    Fields all;
+    for (const Fields& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(Records1095BTest, TLineHasTheIssuerTrimmedAndCutAndTheFormCount)
+{
+    const Fields expected = Concat({{"T", "2019", "Acme Health Plan", "Benefits Office", "ACME", "BUS", "521234567",
+                                     "Jane", "Q", "Doe", "", "(202) 5550100", "1600 Pennsylvania Avenue Northwest",
+                                     "Suite 5", "Fort Lincoln Parkview", "DC", "20001", "0042"},
+                                    Empties(7), {"2"}, Empties(3), {" ", "1"}});
+    EXPECT_EQ(tLine("100"), expected);
+}
+
+TEST_F(Records1095BTest, ClientWithoutSelectedFormsGetsOnlyATLineCountingZero)
+{
+    const Fields t = tLine("300");
+    ASSERT_EQ(t.size(), 31u);
+    EXPECT_EQ(At(t, 26), "0");
+    EXPECT_TRUE(iLines("300").empty());
+}
+
+TEST_F(Records1095BTest, ILinesAreNumberedInLastNameOrderAndSizedByCoveredIndividuals)
+{
+    const std::vector<Fields> lines = iLines("100");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Slice(lines[0], 1, 2), (Fields{"I", "1"}));
+    EXPECT_EQ(At(lines[0], 15), "Adams-Fitzgerald-How");
+    EXPECT_EQ(lines[0].size(), 97u + 21u * 2u);
+    EXPECT_EQ(Slice(lines[1], 1, 2), (Fields{"I", "2"}));
+    EXPECT_EQ(At(lines[1], 15), "BAKER");
+    EXPECT_EQ(lines[1].size(), 97u);
+    for (const Fields& f : lines)
+        EXPECT_EQ(Slice(f, f.size() - 1, f.size()), (Fields{" ", "0"}));
+}
+
+TEST_F(Records1095BTest, CorrectedBlockKeepsNineValuesEitherWay)
+{
+    const std::vector<Fields> lines = iLines("100");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Slice(lines[0], 3, 11), Concat({{"0"}, Empties(8)}));
+    // Corrected: the record number again and the names cut to 20, then trimmed.
+    EXPECT_EQ(Slice(lines[1], 3, 11),
+              Concat({{"1", "2", "Ann Marie Katherine", "Q", "BAKER", "Jr"}, Empties(3)}));
+}
+
+TEST_F(Records1095BTest, ResponsibleIndividualIsWrittenTwiceAsStoredWithItsMonths)
+{
+    const std::vector<Fields> lines = iLines("100");
+    ASSERT_EQ(lines.size(), 2u);
+    const Fields& baker = lines[1];
+    EXPECT_EQ(Slice(baker, 12, 23), (Fields{"2019", " Ann Marie Katherine", "Q", "BAKER", "Jr ", "", "", "BAKE", "",
+                                            "IND", "987654321", ""}));
+    EXPECT_EQ(Slice(baker, 75, 95), Concat({{" Ann Marie Katherine", "Q", "BAKER", "Jr ", "BAKE", "IND", "987654321", ""},
+                                            {"1"}, Zeros(12)}));
+    // No TIN: the birth date stands after it; months without a value are "0".
+    const Fields& adams = lines[0];
+    EXPECT_EQ(Slice(adams, 22, 23), (Fields{"", "1980-07-04"}));
+    EXPECT_EQ(Slice(adams, 75, 95),
+              Concat({{"Ada", "", "Adams-Fitzgerald-How", "", "ADAM", "IND", "", "1980-07-04", "0", "1", "1"},
+                      Zeros(9), {"1"}}));
+}
+
+TEST_F(Records1095BTest, AddressGroupFollowsTheFormsForeignFlag)
+{
+    const std::vector<Fields> lines = iLines("100");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Slice(lines[0], 24, 37),
+              Concat({{"1600 Pennsylvania Avenue Northwest ", "Apt 4", "Washington", "DC", "20001", ""}, Empties(7),
+                      {"A"}}));
+    EXPECT_EQ(Slice(lines[1], 24, 37),
+              Concat({Empties(6), {"1 Rue de Rivoli", "", "Paris", "FR", "", "Ile-de-France Reg", "75001", "C"}}));
+}
+
+TEST_F(Records1095BTest, IssuerInTheILineIsAsStoredWithOnlyTheCuts)
+{
+    const std::vector<Fields> lines = iLines("100");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Slice(lines[0], 56, 74),
+              Concat({{" Acme Health Plan ", "Benefits Office ", "ACME", "BUS", "521234567", "(202) 5550100",
+                       "1600 Pennsylvania Avenue Northwest ", "Suite 5", "Fort Lincoln Parkview ", "DC", "20001",
+                       "0042"},
+                      Empties(7)}));
+}
+
+TEST_F(Records1095BTest, CoveredIndividualsOfTheFormFollowInLastNameOrder)
+{
+    const std::vector<Fields> lines = iLines("100");
+    ASSERT_FALSE(lines.empty());
+    const Fields& adams = lines[0];
+    EXPECT_EQ(Slice(adams, 96, 116), Concat({{"Bob", "K", "BROWN", "III", "BROW", "IND", "111223333", "", "1"},
+                                             Zeros(5), {"1"}, Zeros(6)}));
+    // A TIN of blanks and no birth date: day zero of the date system.
+    EXPECT_EQ(Slice(adams, 117, 137), Concat({{"Zoe ", "", "ZED", "", "", "IND", "   ", "1899-12-30"}, Zeros(13)}));
+}
+
+TEST_F(Records1095BTest, SponsorBlockOnlyForOriginAOrBWithExactlyOneSponsor)
+{
+    const Fields s1 = Concat({{"Capital Employers Trust", "Plan B", "", "530000001", "BUS",
+                               "2000 Massachusetts Avenue NW Suite ", "Floor 3", "Washington Navy Yard Anne", "DC",
+                               "20002", "1234"},
+                              Empties(7)});
+    const Fields s2 = Concat({{"Overseas Mutual", "", "", "980000002", "BUS"}, Empties(6),
+                              {"10 Downing Street", "", "London", "UK", "", "Greater London Au", "SW1A 2AA"}});
+    const struct {
+        const char* lastName;
+        Fields block;
+    } cases[] = {
+        {"A DUPLICATE", Empties(18)}, {"A FOUND", s1},  {"A MISSING", Empties(18)}, {"B FOREIGN", s2},
+        {"BLANK", Empties(18)},       {"C", Empties(18)}, {"LOWER A", Empties(18)},  {"PADDED A", Empties(18)},
+    };
+    const std::vector<Fields> lines = iLines("200");
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const Fields* line = LineOf(lines, c.lastName);
+        ASSERT_NE(line, nullptr) << c.lastName;
+        EXPECT_EQ(line->size(), 97u) << c.lastName;
+        EXPECT_EQ(Slice(*line, 38, 55), c.block) << c.lastName;
+    }
+    EXPECT_EQ(Slice(iLines("100")[0], 38, 55), s1);
+}
+
+TEST_F(Records1095BTest, MissingCoveredIndividualTableEndsTheLineWithADatabaseError)
+{
+    EXPECT_THROW(iLines("400"), DbError);
+}
+
+// The whole file of client 100 as finished lines, checked value by value once by hand.
+TEST_F(Records1095BTest, FinishedLinesMatchTheGoldenFile)
+{
+    std::string text = RecordLine(tLine("100")) + "\r\n";
+    for (const Fields& f : iLines("100"))
+        text += RecordLine(f) + "\r\n";
+    const char* data = std::getenv("KORVA_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(text, test::ReadFileBytes(std::string(data) + "/records1095b_client100.txt"));
+}
+
+} // namespace
+} // namespace korva
