@@ -107,8 +107,7 @@ bool lookUpSponsor(YearQueries& q)
         q.SponsorSQL.close();
         return false;
     }
-    q.SponsorSQL.first();
-    return true;
+    return true; // an opened query stands on its first row
 }
 
 // I 38-55: the sponsor block. Here the EIN stands before "BUS", and the city is written whole.
@@ -198,8 +197,8 @@ void addCoveredIndividuals(YearQueries& q, const std::string& clientId, Fields& 
     table += clientId;
     d.setParam("FILESPEC", std::move(table));
     d.setParam("RGUID", q.MasterSQL.asText("RGUID"));
-    d.open();
-    for (d.first(); !d.eof(); d.next())
+    d.open(); // stands on the first row, if any
+    for (; !d.eof(); d.next())
         addCoveredIndividual(d, f);
 }
 
