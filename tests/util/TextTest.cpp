@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <locale>
+
+#include <QLocale>
 
 #include "util/Amount.h"
 #include "util/Date.h"
 #include "util/Dialogs.h"
 #include "util/Errors.h"
 #include "util/Text.h"
+#include "support/TempDir.h"
 
 using namespace korva;
 
@@ -70,6 +77,66 @@ TEST(Amounts, FormatPremium)
     for (const auto& c : cases)
         EXPECT_EQ(FormatPremium(c.code, *AmountFromCurrency(c.amount)), c.expected) << c.code << " " << c.amount;
     EXPECT_EQ(FormatPremium("1B", Amount{INT64_MIN}), "-922,337,203,685,477.58");
+}
+
+namespace {
+
+// Switches the C, C++ and Qt number formatting to German (decimal comma, thousands point) for
+// one test. Where the system has no German locale, one is compiled into a temporary folder.
+class GermanNumbers {
+public:
+    GermanNumbers()
+    {
+        if (select())
+            return;
+        const std::string command = "localedef -i de_DE -f ISO-8859-1 --no-archive " + m_folder.file("de_DE") +
+                                    " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", m_folder.path().c_str(), 1);
+            select();
+        }
+    }
+    ~GermanNumbers()
+    {
+        std::setlocale(LC_ALL, "C");
+        std::locale::global(std::locale::classic());
+        QLocale::setDefault(QLocale::c());
+    }
+    bool active() const { return m_active; }
+
+private:
+    bool select()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE.ISO-8859-1"}) {
+            if (std::setlocale(LC_ALL, name)) {
+                std::locale::global(std::locale(name));
+                QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+                m_active = true;
+                return true;
+            }
+        }
+        return false;
+    }
+    test::TempDir m_folder;
+    bool m_active = false;
+};
+
+} // namespace
+
+// The file is read by the District's systems: the separators never follow the user's locale.
+TEST(Amounts, FormatPremiumIgnoresTheLocale)
+{
+    GermanNumbers german;
+    if (!german.active())
+        GTEST_SKIP() << "no German locale here (the locales package provides its sources)";
+    char localised[32];
+    std::snprintf(localised, sizeof localised, "%.2f", 1234.5);
+    ASSERT_STREQ(localised, "1234,50"); // the locale really is in force
+    ASSERT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+
+    EXPECT_EQ(FormatPremium("1K", *AmountFromCurrency(1234567.891)), "1,234,567.89");
+    EXPECT_EQ(FormatPremium("1B", *AmountFromCurrency(-5.5)), "-5.50");
+    EXPECT_EQ(FormatPremium("1B", *AmountFromCurrency(0.001)), "0.00");
 }
 
 TEST(Dates, StoredDatesAndTheDateRule)
