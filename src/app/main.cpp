@@ -1,2 +1,25 @@
 // SPDX-License-Identifier: MIT
-int main() { return 0; }
+// korva: the window. Splash first, then the main window, then the event loop until it closes.
+
+#include <QApplication>
+
+#include "ui/QtDialogs.h"
+#include "ui/TfmKORVAMain.h"
+#include "ui/TfmKORVAStartup.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korva"));
+
+    korva::ShowStartup();
+    korva::QtDialogs dialogs;
+    korva::TfmKORVAMain fmKORVAMain(dialogs);
+    dialogs.setOwner(&fmKORVAMain);
+    if (korva::fmKORVAStartup) {
+        korva::fmKORVAStartup->hide();
+        korva::fmKORVAStartup->close(); // frees itself and clears fmKORVAStartup
+    }
+    fmKORVAMain.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The real dialogs of the window: Qt message boxes and file dialogs.
+
+#include <vector>
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/WindowDialogs.h"
+
+namespace korva {
+
+// How a Windows message-box style code shows in Qt: the icon, the buttons in their Windows
+// order (each with the result code it gives) and the default button.
+struct MessageBoxLayout {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+MessageBoxLayout DecodeMessageBoxStyle(unsigned style);
+
+class QtDialogs : public WindowDialogs {
+public:
+    // The owner window of every dialog (may be set later, or be null).
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    void beep(BeepKind kind) override;
+    int messageBox(const std::string& text, const std::string& title, unsigned style) override;
+    bool confirm(const std::string& text) override;
+    void error(const std::string& text) override;
+    std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) override;
+    std::optional<std::string> selectFolder(const FolderRequest& request) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace korva

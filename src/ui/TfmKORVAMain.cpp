@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+// The main window: its controls, its state and setters, creation, closing and tear-down, and the
+// run host. The handlers of the database box, the client list and Begin live beside this file.
+#include "ui/TfmKORVAMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+
+#include "db/RememberedDatabase.h"
+#include "ui/BlinkingLabel.h"
+#include "ui/DisplayText.h"
+#include "ui/HandlerGuard.h"
+
+namespace korva {
+
+namespace {
+constexpr int kClientWidth = 490;
+constexpr int kClientHeight = 348;
+constexpr int kHintMs = 7500;
+} // namespace
+
+TfmKORVAMain::TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_queries(m_year)
+{
+    buildControls();
+    connectHandlers();
+    guarded([this] { FormCreate(); });
+}
+
+TfmKORVAMain::~TfmKORVAMain()
+{
+    FormDestroy();
+}
+
+template <class Handler> void TfmKORVAMain::guarded(Handler&& handler)
+{
+    Guarded(m_dialogs, kApplicationTitle, std::forward<Handler>(handler));
+}
+
+void TfmKORVAMain::buildControls()
+{
+    setFixedSize(kClientWidth, kClientHeight);
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    buildDatabaseBox();
+    buildClientList();
+    buildBottomRow();
+    // Every hint of the window stays up for the same time.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setToolTipDuration(kHintMs);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfmKORVAMain::buildDatabaseBox()
+{
+    lbDatabase = new QLabel(this);
+    lbDatabase->move(10, 10);
+    edDatabase = new QLineEdit(this);
+    edDatabase->setGeometry(10, 30, 470, 21);
+    edDatabase->setReadOnly(true);
+    edDatabaseRestore = edDatabase->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
+    edDatabaseRestore->setToolTip(QStringLiteral("Restore the default database"));
+    edDatabaseRestore->setVisible(false);
+    edDatabaseFind = edDatabase->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    edDatabaseFind->setToolTip(QStringLiteral("Locate database to be used"));
+
+    pnMessage = new QLabel(this);
+    pnMessage->setGeometry(171, 6, 145, 19);
+    pnMessage->setAlignment(Qt::AlignCenter);
+    pnMessage->setAutoFillBackground(true);
+    QPalette yellow = pnMessage->palette();
+    yellow.setColor(QPalette::Window, Qt::yellow);
+    yellow.setColor(QPalette::WindowText, Qt::black);
+    pnMessage->setPalette(yellow);
+    pnMessage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnMessage->hide();
+}
+
+void TfmKORVAMain::buildClientList()
+{
+    RzPanel1 = new QFrame(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setGeometry(10, 57, 470, 234);
+    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { border: 3px solid palette(highlight); }"));
+
+    ListView = new QTableWidget(0, 3, RzPanel1);
+    ListView->setGeometry(3, 3, 464, 228);
+    ListView->setHorizontalHeaderLabels({QStringLiteral("Client ID"), QStringLiteral("Client Name"),
+                                         QStringLiteral("Total Forms")});
+    ListView->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignCenter);
+    ListView->setColumnWidth(0, 100);
+    ListView->setColumnWidth(1, 250);
+    ListView->setColumnWidth(2, 93);
+    ListView->horizontalHeader()->setSectionsClickable(false);
+    ListView->horizontalHeader()->setHighlightSections(false);
+    ListView->verticalHeader()->hide();
+    ListView->verticalHeader()->setDefaultSectionSize(ListView->fontMetrics().height() + 6);
+    ListView->setShowGrid(true);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->setFocusPolicy(Qt::ClickFocus);
+    ListView->setFrameShape(QFrame::NoFrame);
+    ListView->setWordWrap(false);
+    // The selection stays visible while the list is not focused.
+    QPalette colours = ListView->palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    ListView->setPalette(colours);
+}
+
+void TfmKORVAMain::buildBottomRow()
+{
+    b1095b = new QRadioButton(QStringLiteral("1095-B"), this);
+    b1095b->setGeometry(13, 303, 58, 17);
+    b1095c = new QRadioButton(QStringLiteral("1095-C"), this);
+    b1095c->setGeometry(78, 303, 58, 17);
+    bSelect = new BlinkingLabel(QStringLiteral("<-- SELECT"), this);
+    bSelect->move(143, 304);
+    bSelect->adjustSize();
+    Meter = new QProgressBar(this);
+    Meter->setGeometry(220, 298, 101, 25);
+    Meter->setTextVisible(true);
+    btOK = new QPushButton(QStringLiteral("Begin"), this);
+    btOK->setGeometry(329, 298, 71, 25);
+    btCancel = new QPushButton(QStringLiteral("Close"), this);
+    btCancel->setGeometry(407, 298, 71, 25);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
+    StatusBar->setSizeGripEnabled(false);
+}
+
+void TfmKORVAMain::connectHandlers()
+{
+    connect(edDatabaseFind, &QAction::triggered, this, [this] { guarded([this] { edDatabaseButtonClick(); }); });
+    connect(edDatabaseRestore, &QAction::triggered, this, [this] { guarded([this] { edDatabaseAltBtnClick(); }); });
+    connect(edDatabase, &QLineEdit::textChanged, this, [this] { guarded([this] { edDatabaseChange(); }); });
+    // A family's click comes only when its button becomes checked.
+    connect(b1095b, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            guarded([this] { b1095bClick(); });
+    });
+    connect(b1095c, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            guarded([this] { b1095cClick(); });
+    });
+    connect(ListView, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == 0)
+            guarded([this] { ListViewTicksChanged(); });
+    });
+    connect(ListView, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { ListViewDblClick(); }); });
+    connect(btOK, &QPushButton::clicked, this, [this] { guarded([this] { btOKClick(); }); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { guarded([this] { btCancelClick(); }); });
+}
+
+void TfmKORVAMain::FormCreate()
+{
+    Meter->hide();
+    clearClientList();
+    SetLoading(true);
+    m_masterPrefix.clear();
+    SetControlsEnabled(true);
+    btOK->setEnabled(false);
+    const QString title = QString::fromLatin1(kApplicationTitle);
+    setWindowTitle(title);
+    StatusBar->showMessage(title + QStringLiteral(" (2019)"));
+    TableNames.clear();
+    m_defaultDatabase.clear();
+    lbDatabase->setText(QStringLiteral("2019 Database:"));
+    lbDatabase->adjustSize();
+
+    // A remembered value that cannot be read is reported only once the window is set up with
+    // an empty path, so that the window opens either way.
+    std::exception_ptr unreadable;
+    try {
+        m_defaultDatabase = ReadRememberedDatabasePath();
+    } catch (const std::exception&) {
+        unreadable = std::current_exception();
+    }
+    if (!OpenDatabase(m_defaultDatabase))
+        m_defaultDatabase.clear();
+    setDatabaseText(m_defaultDatabase);
+    if (unreadable)
+        std::rethrow_exception(unreadable);
+}
+
+void TfmKORVAMain::FormDestroy() noexcept
+{
+    m_queries.closeAll();
+    TableNames.clear();
+    if (m_year.connected())
+        m_year.disconnect();
+}
+
+void TfmKORVAMain::closeEvent(QCloseEvent* event)
+{
+    // Closing is refused, silently, while a run is under way.
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfmKORVAMain::btCancelClick()
+{
+    close();
+}
+
+void TfmKORVAMain::SetStatus(const std::string& text)
+{
+    const QString shown = DisplayText(text);
+    pnMessage->setText(shown);
+    pnMessage->setVisible(!TrimmedBlanks(shown).isEmpty());
+    if (pnMessage->isVisible())
+        pnMessage->repaint();
+}
+
+void TfmKORVAMain::SetRecordTotal(int total)
+{
+    m_recordTotal = total;
+}
+
+void TfmKORVAMain::SetControlsEnabled(bool enabled)
+{
+    m_idle = enabled;
+    edDatabase->setEnabled(enabled);
+    ListView->setEnabled(enabled);
+    // Begin comes back only with a client ticked: a run with nothing ticked would write nothing.
+    btOK->setEnabled(enabled && tickedCount() > 0);
+    btCancel->setEnabled(enabled);
+    b1095b->setEnabled(enabled);
+    b1095c->setEnabled(enabled);
+}
+
+void TfmKORVAMain::SetLoading(bool loading)
+{
+    m_loading = loading;
+}
+
+void TfmKORVAMain::SetMasterPrefix(const std::string& prefix)
+{
+    m_masterPrefix = prefix;
+}
+
+void TfmKORVAMain::MarkSelected()
+{
+    bSelect->setBlinking(false);
+    bSelect->setText(QStringLiteral("SELECTED"));
+    bSelect->adjustSize();
+    btOK->setEnabled(false);
+}
+
+void TfmKORVAMain::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TfmKORVAMain::setMeter(int total, int completed)
+{
+    m_meterTotal = total > 0 ? total : 1; // a total of zero counts as one
+    m_meterDone = std::clamp(completed, 0, m_meterTotal);
+    Meter->setRange(0, m_meterTotal);
+    Meter->setValue(m_meterDone);
+    Meter->repaint();
+}
+
+void TfmKORVAMain::stepMeter()
+{
+    if (m_meterDone >= m_meterTotal)
+        return;
+    const int before = m_meterDone * 100 / m_meterTotal;
+    Meter->setValue(++m_meterDone);
+    // The run holds the thread between clients: repaint whenever the whole percentage moves.
+    if (m_meterDone * 100 / m_meterTotal != before)
+        Meter->repaint();
+}
+
+void TfmKORVAMain::showMeter(bool visible)
+{
+    Meter->setVisible(visible);
+}
+
+void TfmKORVAMain::restoreCursor()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace korva

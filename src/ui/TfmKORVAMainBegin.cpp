@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Begin: choosing and confirming the folder, setting up the display, and handing the ticked
+// clients to the transmittal run.
+#include "ui/TfmKORVAMain.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "transmittal/TransmittalFile.h"
+#include "ui/DisplayText.h"
+
+namespace korva {
+
+namespace {
+constexpr std::string_view kYearFolder = "2019DATA";
+
+bool folderExists(const std::string& path)
+{
+    return QFileInfo(PathText(path)).isDir();
+}
+
+// The window's list of table names is its own; the run starts and ends with it empty.
+class TableNamesScope {
+public:
+    explicit TableNamesScope(std::vector<std::string>& names) : m_names(names) { m_names.clear(); }
+    ~TableNamesScope() { m_names.clear(); }
+    TableNamesScope(const TableNamesScope&) = delete;
+    TableNamesScope& operator=(const TableNamesScope&) = delete;
+
+private:
+    std::vector<std::string>& m_names;
+};
+} // namespace
+
+std::string BeginBaseFolder(const std::string& databasePath)
+{
+    const std::size_t last = databasePath.find_last_of('/');
+    std::string base = last == std::string::npos ? std::string() : databasePath.substr(0, last + 1);
+    // The product keeps its year data in a "2019DATA" folder; the filings belong in the "AIR"
+    // folder beside it when there is one.
+    const std::size_t year = databasePath.find(kYearFolder);
+    if (year != std::string::npos && year >= 1) {
+        const std::string air = databasePath.substr(0, year) + "AIR";
+        if (folderExists(air))
+            base = air;
+    }
+    return base;
+}
+
+void TfmKORVAMain::btOKClick()
+{
+    const std::string base = BeginBaseFolder(databaseText());
+    const std::optional<std::string> folder =
+        m_dialogs.selectFolder({"Confirm Folder for Transmittal ...", base, m_confirmedFolder});
+    if (!folder)
+        return;
+    m_confirmedFolder = *folder;
+    const std::string folderText = FolderText(*folder);
+    if (!ConfirmProceed(m_dialogs, "Transmittal will be written to \r\n\r\n" + folderText))
+        return;
+
+    SetRecordTotal(0);
+    SetStatus("INITIALIZING");
+    setMeter(m_recordTotal, 0);
+    showMeter(true);
+
+    const Family family = b1095c->isChecked() ? Family::C1095 : Family::B1095;
+    const TableNamesScope emptied(TableNames);
+    WriteTransmittals(m_year, m_queries, *this, family, clientItems(), folderText);
+}
+
+} // namespace korva

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// The client list: rebuilding it for the chosen form family, the ticks, and the Begin rule.
+#include "ui/TfmKORVAMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "transmittal/ClientList.h"
+#include "ui/BlinkingLabel.h"
+#include "ui/DisplayText.h"
+
+namespace korva {
+
+namespace {
+constexpr int kIdRole = Qt::UserRole; // the client id's bytes, as read from the database
+
+// Hourglass while the list is rebuilt; at the end, in every case, the arrow again, one pass of
+// pending events and Loading false.
+class RebuildScope {
+public:
+    explicit RebuildScope(TfmKORVAMain& window) : m_window(window)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~RebuildScope()
+    {
+        QApplication::restoreOverrideCursor();
+        QCoreApplication::processEvents();
+        m_window.SetLoading(false);
+    }
+    RebuildScope(const RebuildScope&) = delete;
+    RebuildScope& operator=(const RebuildScope&) = delete;
+
+private:
+    TfmKORVAMain& m_window;
+};
+} // namespace
+
+void TfmKORVAMain::LoadClientList()
+{
+    QCoreApplication::processEvents();
+    RebuildScope scope(*this);
+    SetStatus({});
+    // Until the table names are in, a failure keeps the former items.
+    ClientTables(m_year, m_masterPrefix, TableNames);
+    clearClientList();
+    ReadTransaction snapshot(m_year);
+    for (const std::string& tableName : TableNames) {
+        if (auto entry = QualifyingClient(m_queries.ABSQuery1, tableName, m_masterPrefix))
+            addClientItem(entry->id, entry->name, entry->count);
+    }
+}
+
+void TfmKORVAMain::clearClientList()
+{
+    ListView->setRowCount(0);
+    updateBegin();
+}
+
+void TfmKORVAMain::addClientItem(const std::string& id, const std::string& name, std::int64_t count)
+{
+    // Each item is complete before it enters the list, so that adding it is no tick change.
+    auto* caption = new QTableWidgetItem(FromWindows1252(id));
+    caption->setData(kIdRole, QByteArray(id.data(), static_cast<qsizetype>(id.size())));
+    caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    caption->setCheckState(Qt::Unchecked);
+    auto* clientName = new QTableWidgetItem(FromWindows1252(name));
+    clientName->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    auto* total = new QTableWidgetItem(QString::number(count));
+    total->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    total->setTextAlignment(Qt::AlignCenter);
+
+    const QSignalBlocker quiet(ListView);
+    const int row = ListView->rowCount();
+    ListView->insertRow(row);
+    ListView->setItem(row, 0, caption);
+    ListView->setItem(row, 1, clientName);
+    ListView->setItem(row, 2, total);
+}
+
+int TfmKORVAMain::tickedCount() const
+{
+    int ticked = 0;
+    for (int row = 0; row < ListView->rowCount(); ++row) {
+        const QTableWidgetItem* item = ListView->item(row, 0);
+        if (item && item->checkState() == Qt::Checked)
+            ++ticked;
+    }
+    return ticked;
+}
+
+void TfmKORVAMain::updateBegin()
+{
+    btOK->setEnabled(m_idle && tickedCount() > 0);
+}
+
+std::vector<ClientItem> TfmKORVAMain::clientItems() const
+{
+    std::vector<ClientItem> items;
+    for (int row = 0; row < ListView->rowCount(); ++row) {
+        const QTableWidgetItem* item = ListView->item(row, 0);
+        if (!item)
+            continue;
+        const QByteArray id = item->data(kIdRole).toByteArray();
+        items.push_back({id.toStdString(), item->checkState() == Qt::Checked});
+    }
+    return items;
+}
+
+void TfmKORVAMain::b1095bClick()
+{
+    SetMasterPrefix("T5BM");
+    if (!m_loading) {
+        LoadClientList();
+        MarkSelected();
+    }
+}
+
+void TfmKORVAMain::b1095cClick()
+{
+    SetMasterPrefix("T5CM");
+    if (!m_loading) {
+        LoadClientList();
+        MarkSelected();
+    }
+}
+
+void TfmKORVAMain::ListViewDblClick()
+{
+    const QList<QTableWidgetItem*> selected = ListView->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTableWidgetItem* caption = ListView->item(selected.constFirst()->row(), 0);
+    if (caption)
+        caption->setCheckState(caption->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void TfmKORVAMain::ListViewTicksChanged()
+{
+    // Every change of a tick counts (mouse, keyboard, double click), not only a mouse release.
+    updateBegin();
+}
+
+} // namespace korva

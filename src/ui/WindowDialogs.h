@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The dialogs only the window needs, on top of the message boxes every host shows: picking the
+// year database file and confirming the folder of a run. The window shows real Qt dialogs; the
+// tests answer them from a script.
+
+#include <optional>
+#include <string>
+
+#include "util/Dialogs.h"
+
+namespace korva {
+
+struct OpenFileRequest {
+    std::string title;         // "Locate the 2019 database to be used:"
+    std::string filterName;    // "2019 Database"
+    std::string filterPattern; // "FW2019.abs"
+    std::string initialFolder; // empty: the dialog's own choice
+};
+
+struct FolderRequest {
+    std::string title;      // "Confirm Folder for Transmittal ..."
+    std::string baseFolder; // top of the tree; empty: the whole file system
+    std::string selected;   // the folder selected when the dialog opens
+};
+
+class WindowDialogs : public Dialogs {
+public:
+    // The chosen file's path (file-system bytes), or nothing when the user cancels.
+    virtual std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) = 0;
+    // The confirmed folder's path, or nothing when the user cancels.
+    virtual std::optional<std::string> selectFolder(const FolderRequest& request) = 0;
+};
+
+} // namespace korva
