@@ -35,14 +35,18 @@ public:
     // Replacing the text closes the query and forgets the parameter values.
     void setSql(std::string sql);
     const std::string& sql() const;
-    // Name without the colon, matched without regard to case.
+    // Name without the colon, matched without regard to case. The value is used by the next
+    // open(); a parameter of the text left without a value makes open() fail.
     void setParam(std::string_view name, std::string value);
 
+    // Runs the query and stands on its first row. Opening an open query runs it again with the
+    // current values (never a stale result). Prepared statements are kept per final SQL text,
+    // so reopening with other values does not prepare again.
     void open();
     void close() noexcept;
     bool isOpen() const;
 
-    // Rows of the open result.
+    // Rows of the open result (0 when closed), counted once per open with the same values.
     int recordCount();
     // 1-based number of the current row; 0 when the result is empty.
     int recNo() const;
@@ -58,6 +62,12 @@ public:
     Date asDate(std::string_view field) const;
 
 private:
+    friend class YearDatabase;
+    // Called by the connection before it is released: drops every prepared statement.
+    void releaseStatements() noexcept;
+    // Called by the connection when it is destroyed before the query.
+    void forgetDatabase() noexcept;
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -1,2 +1,262 @@
 // SPDX-License-Identifier: MIT
-// (to be written)
+#include "db/YearDatabase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unordered_set>
+
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Sqlite.h"
+
+namespace korva {
+
+namespace {
+
+// The product writes while we read: wait for its lock instead of failing at once.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr char kPlainSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                         'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// Failures the engine reports vaguely (a folder is a "disk I/O error") are told in plain words
+// before the engine sees the file. A 0-byte file would open as an empty database: it is no year
+// database, and must never look like one without clients.
+void checkFile(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        throw DbError(path + ": no such file", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+    if (status.type() == fs::file_type::directory)
+        throw DbError(path + ": is a folder, not a database file", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+    if (ec)
+        throw DbError(path + ": " + ec.message(), SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+    if (status.type() != fs::file_type::regular)
+        throw DbError(path + ": not a regular file", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+    if (fs::file_size(path, ec) == 0 && !ec)
+        throw DbError(path + ": the file is empty, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
+
+    char header[sizeof kPlainSqliteHeader] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (in.read(header, sizeof header) && std::memcmp(header, kPlainSqliteHeader, sizeof header) == 0)
+        throw DbError(path + ": a plain, unencrypted SQLite file, not an encrypted year database", SQLITE_NOTADB,
+                      SQLITE_NOTADB);
+}
+
+// Plain SQLite ignores PRAGMA key and would read any unencrypted file: make sure the engine we
+// run on is SQLCipher.
+void checkCipherEngine(sqlite3* db)
+{
+    auto statement = sqlite::Prepare(db, "PRAGMA cipher_version");
+    if (sqlite3_step(statement.get()) != SQLITE_ROW || sqlite3_column_type(statement.get(), 0) == SQLITE_NULL)
+        throw DbError("the database engine is not SQLCipher: year databases cannot be opened");
+}
+
+bool equalsNoCase(const char* a, const char* b)
+{
+    return sqlite::UpperAscii(a) == sqlite::UpperAscii(b);
+}
+
+} // namespace
+
+// What the engine's authorizer checks against. The engine asks at every preparation (also at an
+// automatic re-preparation after the product changed the schema), once per table, column and
+// function that the statement touches.
+struct YearDatabase::Guard {
+    std::unordered_set<std::string> plainTables; // upper-case names of real, non-virtual tables
+    std::string refusal;                          // why the last preparation was refused
+    bool unknownTable = false;                    // refused for a table not (yet) in plainTables
+
+    int refuse(std::string reason, bool forUnknownTable = false)
+    {
+        if (refusal.empty()) {
+            refusal = std::move(reason);
+            unknownTable = forUnknownTable;
+        }
+        return SQLITE_DENY;
+    }
+
+    int authorize(int action, const char* a3, const char* a4, const char* database, const char* view)
+    {
+        if (view)
+            return refuse(std::string(view) + " is a view, not a table of the year database");
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_TRANSACTION:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (!database || std::strcmp(database, "main") != 0)
+                return refuse("only the year database itself can be read");
+            if (a3 && (equalsNoCase(a3, "sqlite_master") || plainTables.count(sqlite::UpperAscii(a3))))
+                return SQLITE_OK;
+            return refuse(std::string(a3 ? a3 : "") + " is not a plain table of the year database", true);
+        case SQLITE_FUNCTION:
+            if (a4 && equalsNoCase(a4, "count"))
+                return SQLITE_OK;
+            return refuse(std::string("the function ") + (a4 ? a4 : "") + " is not allowed on the year database");
+        default:
+            return refuse("only reading is allowed on the year database");
+        }
+    }
+};
+
+YearDatabase::YearDatabase() : m_guard(std::make_unique<Guard>()) {}
+
+YearDatabase::~YearDatabase()
+{
+    disconnect();
+    for (Query* query : m_queries)
+        query->forgetDatabase();
+}
+
+void YearDatabase::setFileName(const std::string& path) { m_fileName = path; }
+
+const std::string& YearDatabase::fileName() const { return m_fileName; }
+
+void YearDatabase::setPassword(const std::string& password) { m_password = password; }
+
+bool YearDatabase::connected() const { return m_db != nullptr; }
+
+void YearDatabase::connect()
+{
+    if (m_db)
+        return;
+    if (m_fileName.empty())
+        throw DbError("no year database file is set", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+    checkFile(m_fileName);
+    openChecked();
+}
+
+// Read-only, keyed, and the schema read at once: a wrong password, random bytes and a damaged
+// header all show up only at the first read of the schema.
+void YearDatabase::openChecked()
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite::ConnectionPtr db(raw);
+    if (rc != SQLITE_OK)
+        sqlite::ThrowError(db.get(), rc, m_fileName);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    if (sqlite3_key(db.get(), m_password.data(), static_cast<int>(m_password.size())) != SQLITE_OK)
+        sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
+    checkCipherEngine(db.get());
+    loadTables(db.get());
+    if (m_guard->plainTables.empty())
+        throw DbError(m_fileName + ": holds no tables, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
+    auto authorize = [](void* guard, int action, const char* a3, const char* a4, const char* database,
+                        const char* view) {
+        return static_cast<Guard*>(guard)->authorize(action, a3, a4, database, view);
+    };
+    sqlite3_set_authorizer(db.get(), authorize, m_guard.get());
+    m_db = db.release();
+}
+
+void YearDatabase::loadTables(sqlite3* db)
+{
+    auto statement = sqlite::Prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table'", m_fileName);
+    std::unordered_set<std::string> tables;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
+        const bool isVirtual = sql && sqlite::UpperAscii(std::string_view(sql).substr(0, 14)) == "CREATE VIRTUAL";
+        if (name && !isVirtual)
+            tables.insert(sqlite::UpperAscii(name));
+    }
+    if (rc != SQLITE_DONE)
+        sqlite::ThrowError(db, rc, m_fileName);
+    m_guard->plainTables = std::move(tables);
+}
+
+void YearDatabase::disconnect()
+{
+    for (Query* query : m_queries) {
+        query->close();
+        query->releaseStatements();
+    }
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void YearDatabase::close() { disconnect(); }
+
+void YearDatabase::tableNames(std::vector<std::string>& names) noexcept
+{
+    names.clear();
+    try {
+        sqlite::StatementPtr statement(prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table'"));
+        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
+            const std::string upperName = name ? sqlite::UpperAscii(name) : std::string();
+            const bool isVirtual = sql && sqlite::UpperAscii(std::string_view(sql).substr(0, 14)) == "CREATE VIRTUAL";
+            if (name && !isVirtual && upperName.rfind("SQLITE_", 0) != 0)
+                names.emplace_back(name);
+        }
+    } catch (...) {
+        // The list keeps what it got.
+    }
+}
+
+sqlite3* YearDatabase::handle()
+{
+    connect();
+    return m_db;
+}
+
+void YearDatabase::attach(Query* query)
+{
+    if (std::find(m_queries.begin(), m_queries.end(), query) == m_queries.end())
+        m_queries.push_back(query);
+}
+
+void YearDatabase::detach(Query* query) { std::erase(m_queries, query); }
+
+sqlite3_stmt* YearDatabase::prepare(const std::string& sql)
+{
+    sqlite3* db = handle();
+    for (int attempt = 0;; ++attempt) {
+        m_guard->refusal.clear();
+        m_guard->unknownTable = false;
+        sqlite3_stmt* statement = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+        if (rc == SQLITE_OK)
+            return statement;
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_AUTH || m_guard->refusal.empty())
+            sqlite::ThrowError(db, rc);
+        // The product may have created the table since we connected: look again, once.
+        if (m_guard->unknownTable && attempt == 0) {
+            loadTables(db);
+            continue;
+        }
+        throw DbError(m_guard->refusal, SQLITE_AUTH, SQLITE_AUTH);
+    }
+}
+
+ReadTransaction::ReadTransaction(YearDatabase& db) : m_db(&db)
+{
+    sqlite::Execute(db.handle(), "BEGIN", db.fileName());
+}
+
+ReadTransaction::~ReadTransaction() { end(); }
+
+void ReadTransaction::end() noexcept
+{
+    if (!m_db)
+        return;
+    if (m_db->connected()) {
+        sqlite3* db = m_db->handle();
+        if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    m_db = nullptr;
+}
+
+} // namespace korva

@@ -5,10 +5,12 @@
 // file keyed with the product's fixed password, opened read-only so that nothing we do can ever
 // change the product's data.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace korva {
 
@@ -48,11 +50,22 @@ public:
     void attach(Query* query);
     void detach(Query* query);
 
+    // Prepares a statement for the query component (connecting first when needed). Only reads
+    // of the file's plain tables and the COUNT function are allowed: a view, a virtual table or
+    // any other function or statement is refused with a DbError, so that a crafted file cannot
+    // run code of the engine that we never call. The caller owns (and finalizes) the statement.
+    sqlite3_stmt* prepare(const std::string& sql);
+
 private:
+    struct Guard; // what the engine's authorizer checks against
+    void openChecked();
+    void loadTables(sqlite3* db);
+
     std::string m_fileName;
     std::string m_password = kPassword;
     sqlite3* m_db = nullptr;
     std::vector<Query*> m_queries;
+    std::unique_ptr<Guard> m_guard;
 };
 
 // One read transaction on the year database: everything read while it lives sees one

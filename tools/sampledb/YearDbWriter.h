@@ -7,6 +7,7 @@
 // REAL, dates as TEXT "YYYY-MM-DD"; NULL is no value.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -40,13 +41,19 @@ public:
     void createMasterTable(Family family, const std::string& tableName);
     void createDetailTable(Family family, const std::string& tableName);
 
+    // Everything written joins one transaction until commit(): prepared inserts (kept per
+    // table and field list) in one transaction write 200,000 forms in seconds.
     void insert(const std::string& table, const Row& row);
     void exec(const std::string& sql);
     void commit();
 
 private:
+    struct Statements;
+    void begin();
+
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
+    std::unique_ptr<Statements> m_statements;
 };
 
 } // namespace korva::sample

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "db/Sqlite.h"
+
+#include "db/DbError.h"
+
+namespace korva::sqlite {
+
+void ThrowError(sqlite3* db, int code, std::string_view context)
+{
+    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
+    std::string message;
+    if (!context.empty()) {
+        message.assign(context);
+        message += ": ";
+    }
+    message += reason;
+    throw DbError(message, code & 0xff, extended);
+}
+
+StatementPtr Prepare(sqlite3* db, std::string_view sql, std::string_view context)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    StatementPtr statement(raw);
+    if (rc != SQLITE_OK)
+        ThrowError(db, rc, context);
+    return statement;
+}
+
+void Execute(sqlite3* db, const char* sql, std::string_view context)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        ThrowError(db, rc, context);
+}
+
+std::string UpperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+} // namespace korva::sqlite
