@@ -51,8 +51,8 @@ std::string FormatPremium(std::string_view offerCode, Amount amount)
     const std::int64_t v = amount.tenThousandths;
     const bool negative = v < 0;
     // Magnitude without overflow at the most negative value.
-    const std::uint64_t magnitude = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(v)
-                                             : static_cast<std::uint64_t>(v);
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     std::uint64_t hundredths = magnitude / 100;
     const std::uint64_t rest = magnitude % 100;
     if (rest > 50 || (rest == 50 && hundredths % 2 == 1))

@@ -26,10 +26,7 @@ std::string RightChars(std::string_view text, int n)
     return std::string(text.substr(text.size() - count));
 }
 
-std::string RepeatChar(char c, int n)
-{
-    return n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string();
-}
+std::string RepeatChar(char c, int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string(); }
 
 std::string ZeroPad(int n, std::string_view text)
 {

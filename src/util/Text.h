@@ -31,9 +31,9 @@ std::string Trimmed(std::string_view text);
 std::string UpperAZ(std::string_view text);
 
 // Value rules that turn a read field into the text of a record value.
-std::string Flag(bool value);                // "1" or "0"
-std::string IntegerText(std::int64_t value); // decimal, "-" in front of a negative number
-std::string Telephone(std::string_view text);// StripDashes of a copy
+std::string Flag(bool value);                          // "1" or "0"
+std::string IntegerText(std::int64_t value);           // decimal, "-" in front of a negative number
+std::string Telephone(std::string_view text);          // StripDashes of a copy
 std::string LeftTrimmed(std::string_view text, int n); // first n characters, then trimmed
 
 } // namespace korva

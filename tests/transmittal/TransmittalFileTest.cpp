@@ -108,9 +108,7 @@ TEST_F(SaveTransmittal, WritesTheBytesHeldWithCrLfAfterEveryLine)
     };
     const Case cases[] = {
         {"one T line", {"T|2019|"}, "T|2019|\r\n"},
-        {"bytes above 127 untouched",
-         {"T|CAF\xC9 \x80|", "I|1|\xFF\xFE|"},
-         "T|CAF\xC9 \x80|\r\nI|1|\xFF\xFE|\r\n"},
+        {"bytes above 127 untouched", {"T|CAF\xC9 \x80|", "I|1|\xFF\xFE|"}, "T|CAF\xC9 \x80|\r\nI|1|\xFF\xFE|\r\n"},
     };
     for (const Case& c : cases) {
         WriteFileBytes(target(), std::string(5000, 'x')); // an older, longer file is replaced whole
@@ -134,7 +132,8 @@ TEST_F(SaveTransmittal, MissingFolderNamesThePathAndKeepsTheLines)
         SaveTransmittalFile(missing, "100", "1095C", lines, dialogs);
         FAIL() << "saved into a missing folder";
     } catch (const KorvaError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write " + missing + "100_2019_1095C_DC.txt: No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write " + missing + "100_2019_1095C_DC.txt: No such file or directory");
     }
     EXPECT_EQ(lines, Lines{"T|2019|"});
     EXPECT_TRUE(dialogs.log.empty());

@@ -9,12 +9,12 @@
 
 #include <QLocale>
 
+#include "support/TempDir.h"
 #include "util/Amount.h"
 #include "util/Date.h"
 #include "util/Dialogs.h"
 #include "util/Errors.h"
 #include "util/Text.h"
-#include "support/TempDir.h"
 
 using namespace korva;
 
@@ -68,11 +68,11 @@ TEST(Amounts, FormatPremium)
         const char* expected;
     };
     const Case cases[] = {
-        {"1B", 0, "0.00"},          {"1B", 0.001, "0.00"},         {"1K", 1234567.891, "1,234,567.89"},
-        {"1C", 0.125, "0.12"},      {"1D", 0.135, "0.14"},         {"1E", -5.5, "-5.50"},
-        {"1J", -0.004, "0.00"},     {"1B", 1234.5, "1,234.50"},    {"1B", 999.995, "1,000.00"},
-        {"1A", 12.5, ""},           {"1b", 12.5, ""},              {" 1B", 12.5, ""},
-        {"", 12.5, ""},             {"1B ", 12.5, ""},
+        {"1B", 0, "0.00"},      {"1B", 0.001, "0.00"},      {"1K", 1234567.891, "1,234,567.89"},
+        {"1C", 0.125, "0.12"},  {"1D", 0.135, "0.14"},      {"1E", -5.5, "-5.50"},
+        {"1J", -0.004, "0.00"}, {"1B", 1234.5, "1,234.50"}, {"1B", 999.995, "1,000.00"},
+        {"1A", 12.5, ""},       {"1b", 12.5, ""},           {" 1B", 12.5, ""},
+        {"", 12.5, ""},         {"1B ", 12.5, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatPremium(c.code, *AmountFromCurrency(c.amount)), c.expected) << c.code << " " << c.amount;
@@ -89,8 +89,8 @@ public:
     {
         if (select())
             return;
-        const std::string command = "localedef -i de_DE -f ISO-8859-1 --no-archive " + m_folder.file("de_DE") +
-                                    " >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f ISO-8859-1 --no-archive " + m_folder.file("de_DE") + " >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
             setenv("LOCPATH", m_folder.path().c_str(), 1);
             select();
