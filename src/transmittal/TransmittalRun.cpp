@@ -35,7 +35,9 @@ void OpenClientQueries(YearQueries& q, RunHost& host, Family family, const std::
     q.ClientSQL.setParam("ID", id);
     q.ClientSQL.open();
     if (q.ClientSQL.recordCount() != 1) {
-        reading.end(); // never hold the product's data across a dialog
+        // Never hold the product's data across a dialog: an open statement keeps its read lock.
+        q.ClientSQL.close();
+        reading.end();
         ErrorAbort(host.dialogs(), "Client " + id + " not found");
     }
     const bool c1095 = family == Family::C1095;
@@ -77,8 +79,9 @@ void BuildLines(YearQueries& q, RunHost& host, Family family, const std::string&
 }
 
 // One client's file: every line is read inside one read transaction, so the file shows one
-// consistent state of the product's data, and the transaction ends before the file is saved and
-// the success message waits for the user.
+// consistent state of the product's data. The queries are closed and the transaction ends
+// before the file is saved, so that no read lock is held while the success message waits for
+// the user (the product could not save its own data meanwhile).
 void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& id,
                  const std::string& folderText, Lines& lines)
 {
@@ -90,6 +93,7 @@ void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
         host.setRecordTotal(q.MasterSQL.recordCount());
         host.setStatus("WORKING ON " + id);
         BuildLines(q, host, family, id, lines);
+        q.closeAll();
     }
     SaveTransmittalFile(folderText, id, NamesOf(family).formText, lines, host.dialogs());
 }

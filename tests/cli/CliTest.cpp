@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+// korva-cli end to end: the real program in a child process, on a real year database.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
+#include "run/RecordingHost.h"
+#include "run/RunFixture.h"
+#include "support/TempDir.h"
+#include "transmittal/TransmittalFile.h"
+#include "transmittal/TransmittalRun.h"
+
+namespace korva {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs korva-cli with the arguments; standard output goes to stdoutPath when given (e.g.
+// /dev/full), to a captured file otherwise. Settings live in configHome, so that the remembered
+// database is the test's own.
+CliResult RunCli(const std::vector<std::string>& args, const std::string& configHome,
+                 const std::string& stdoutPath = {})
+{
+    TempDir capture;
+    const std::string outPath = stdoutPath.empty() ? capture.file("out") : stdoutPath;
+    const std::string errPath = capture.file("err");
+    std::vector<char*> argv{const_cast<char*>(KORVA_CLI)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        execv(KORVA_CLI, argv.data());
+        _exit(127);
+    }
+    CliResult result;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (stdoutPath.empty())
+        result.out = ReadFileBytes(outPath);
+    result.err = ReadFileBytes(errPath);
+    return result;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dbFolder = std::make_unique<TempDir>();
+        test::WriteRunFixture(DbPath());
+    }
+    static void TearDownTestSuite() { s_dbFolder.reset(); }
+    static std::string DbPath() { return s_dbFolder->file("FW2019.abs"); }
+
+    CliResult cli(std::vector<std::string> args, const std::string& stdoutPath = {})
+    {
+        return RunCli(args, m_config.path().string(), stdoutPath);
+    }
+    std::vector<std::string> write(std::vector<std::string> clients) const
+    {
+        std::vector<std::string> args{"write", "--database", DbPath(), "--family", "1095-C", "--output", out()};
+        args.insert(args.end(), clients.begin(), clients.end());
+        return args;
+    }
+    std::string out() const { return m_out.path().string(); }
+    std::string pathOf(const std::string& id) const { return FolderText(out()) + TransmittalFileName(id, "1095C"); }
+
+    static std::unique_ptr<TempDir> s_dbFolder;
+    TempDir m_config;
+    TempDir m_out;
+};
+
+std::unique_ptr<TempDir> CliTest::s_dbFolder;
+
+TEST_F(CliTest, ListPrintsTheWindowsList)
+{
+    const CliResult r = cli({"list", "--database", DbPath(), "--family", "1095-C"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string expected;
+    for (const ClientListEntry& e : test::FixtureList1095C())
+        expected += e.id + "\t" + e.name + "\t" + std::to_string(e.count) + "\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+}
+
+// The files are the window's bytes (the same run with the window's part recorded), written
+// in the order the clients were given, each path printed as its file is saved.
+TEST_F(CliTest, WriteGivesTheWindowsBytesInGivenOrder)
+{
+    const CliResult r = cli(write({"--client", "b5", "--client", "10"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, pathOf("b5") + "\n" + pathOf("10") + "\n");
+    EXPECT_LT(r.err.find("WORKING ON b5"), r.err.find("WORKING ON 10")) << r.err;
+
+    TempDir window;
+    YearDatabase db;
+    db.setFileName(DbPath());
+    YearQueries queries(db);
+    test::RecordingHost host;
+    WriteTransmittals(db, queries, host, Family::C1095, {{"10", true}, {"b5", true}}, FolderText(window.path().string()));
+    for (const char* id : {"10", "b5"})
+        EXPECT_EQ(ReadFileBytes(pathOf(id)), ReadFileBytes(window.file(TransmittalFileName(id, "1095C")))) << id;
+}
+
+TEST_F(CliTest, WriteAllTakesTheListInOrder)
+{
+    const CliResult r = cli(write({"--all"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected;
+    for (const ClientListEntry& e : test::FixtureList1095C())
+        expected += pathOf(e.id) + "\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+// Errors: status 1 and a message after "korva-cli: "; files of earlier clients stay.
+TEST_F(CliTest, ErrorsExitWithOne)
+{
+    test::WriteFileBytes(m_out.file("junk.abs"), std::string(4096, '\x5a'));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {write({"--client", "10", "--client", "NOCL", "--client", "2"}), "korva-cli: Client NOCL not found.\n"},
+        {write({"--client", "../10"}), "korva-cli: Client ../10 cannot be written: its id is not a valid file name.\n"},
+        {{"list", "--database", m_out.file("junk.abs"), "--family", "1095-B"}, "korva-cli: "},
+        {{"list", "--database", m_out.file("none.abs"), "--family", "1095-B"}, "korva-cli: "},
+        {{"list", "--family", "1095-B"}, "korva-cli: no year database given"},
+        {{"write", "--database", DbPath(), "--family", "1095-C", "--output", m_out.file("nowhere"), "--all"},
+         "korva-cli: output folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult r = cli(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(pathOf("10")));
+    EXPECT_FALSE(std::filesystem::exists(pathOf("2")));
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo)
+{
+    const std::string db = DbPath();
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {"frobnicate"},
+        {"list"},
+        {"list", "--database", db, "--family", "1095-X"},
+        {"list", "--database", db, "--family"},
+        {"list", "--database", db, "--family", "1095-C", "--bogus"},
+        {"list", "--database", db, "--family", "1095-C", "--output", out()},
+        {"list", "--database", db, "--family", "1095-C", "extra"},
+        {"write", "--database", db, "--family", "1095-C", "--all"},
+        {"write", "--database", db, "--family", "1095-C", "--output", out()},
+        {"write", "--database", db, "--family", "1095-C", "--output", out(), "--all", "--client", "10"},
+        {"write", "--database", db, "--family", "1095-B", "--family", "1095-C", "--output", out(), "--all"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult r = cli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("korva-cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
+}
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    const CliResult help = cli({"write", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage:", 0), 0u) << help.out;
+    const CliResult version = cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("korva-cli ") + KORVA_VERSION + "\n");
+}
+
+// A lost line on standard output is an error, never a success.
+TEST_F(CliTest, FullStandardOutputExitsWithOne)
+{
+    for (const auto& args : {std::vector<std::string>{"list", "--database", DbPath(), "--family", "1095-C"},
+                             write({"--client", "10"}), std::vector<std::string>{"--help"}}) {
+        SCOPED_TRACE(args[0]);
+        const CliResult r = cli(args, "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("korva-cli: cannot write to standard output"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, RemembersTheProductsDatabase)
+{
+    std::filesystem::create_directories(m_config.path() / "FORMWRIGHT");
+    test::WriteFileBytes((m_config.path() / "FORMWRIGHT" / "DATABASE.conf").string(),
+                         "[General]\nFW2019=" + DbPath() + "\n");
+    const CliResult r = cli({"list", "--family", "1095-B"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "10\tCAF\xe9 TEN\t1\n");
+}
+
+} // namespace
+} // namespace korva

@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+#include "transmittal/TransmittalRun.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include "db/DbError.h"
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
+#include "run/RecordingHost.h"
+#include "run/RunFixture.h"
+#include "support/TempDir.h"
+#include "transmittal/TransmittalFile.h"
+#include "util/Errors.h"
+
+namespace korva {
+namespace {
+
+using test::ReadFileBytes;
+using test::RecordingHost;
+using test::TempDir;
+
+const std::string kSaved = std::string(kSuccessCaption) + " ";
+const std::vector<std::string> kCleanUp{"meter hidden", "status ", "enabled", "cursor"};
+
+std::vector<std::string> SplitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    EXPECT_EQ(start, bytes.size()) << "the last line must end in CR LF";
+    return lines;
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dbFolder = std::make_unique<TempDir>();
+        test::WriteRunFixture(DbPath());
+    }
+    static void TearDownTestSuite() { s_dbFolder.reset(); }
+    static std::string DbPath() { return s_dbFolder->file("FW2019.abs"); }
+
+    void SetUp() override
+    {
+        m_db.setFileName(DbPath());
+        m_db.connect();
+    }
+
+    std::string folderText() const { return FolderText(m_out.path().string()); }
+    std::string pathOf(const std::string& id, const char* form = "1095C") const
+    {
+        return folderText() + TransmittalFileName(id, form);
+    }
+    void run(const std::vector<ClientItem>& items, Family family = Family::C1095)
+    {
+        WriteTransmittals(m_db, m_queries, m_host, family, items, folderText());
+    }
+    void expectAllClosed()
+    {
+        for (const Query* q : {&m_queries.ABSQuery1, &m_queries.ClientSQL, &m_queries.T94CSQL, &m_queries.ALEGroupSQL,
+                               &m_queries.MasterSQL, &m_queries.DetailSQL, &m_queries.SponsorSQL})
+            EXPECT_FALSE(q->isOpen()) << q->sql();
+    }
+
+    static std::unique_ptr<TempDir> s_dbFolder;
+    TempDir m_out;
+    YearDatabase m_db;
+    YearQueries m_queries{m_db};
+    RecordingHost m_host;
+};
+
+std::unique_ptr<TempDir> RunTest::s_dbFolder;
+
+// Checked clients in list order, unchecked ones skipped, a client whose forms are all void gets
+// its T line alone; status, record total and meter follow each client.
+TEST_F(RunTest, WritesEachCheckedClientInListOrder)
+{
+    m_host.onEvent = [](const std::string& event) {
+        // Each file is on disk before its message is up.
+        if (event.starts_with(kSaved)) {
+            EXPECT_TRUE(std::filesystem::exists(event.substr(kSaved.size()))) << event;
+        }
+    };
+    run({{"10", true}, {"2", false}, {"VOID", true}, {"b5", true}, {"C3", false}});
+
+    EXPECT_EQ(m_host.events, Concat({"processEvents", "disabled",
+                                     "total 2", "status WORKING ON 10", "meter 2 0", "step", "step", kSaved + pathOf("10"),
+                                     "total 0", "status WORKING ON VOID", "meter 0 0", kSaved + pathOf("VOID"),
+                                     "total 1", "status WORKING ON b5", "meter 1 0", "step", kSaved + pathOf("b5")},
+                                    kCleanUp));
+    EXPECT_EQ(FolderEntries(m_out.path()),
+              (std::vector<std::string>{"10_2019_1095C_DC.txt", "VOID_2019_1095C_DC.txt", "b5_2019_1095C_DC.txt"}));
+
+    const auto lines = SplitLines(ReadFileBytes(pathOf("10")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 2), "T|");
+    // I lines in last-name order, only the forms to file.
+    EXPECT_EQ(lines[1].substr(0, 2), "I|");
+    EXPECT_NE(lines[1].find("ADAMS"), std::string::npos);
+    EXPECT_NE(lines[2].find("LEE"), std::string::npos);
+
+    const auto voided = SplitLines(ReadFileBytes(pathOf("VOID")));
+    ASSERT_EQ(voided.size(), 1u);
+    EXPECT_EQ(voided[0].substr(0, 2), "T|");
+    expectAllClosed();
+}
+
+// The family decides the master table, the 1094-C queries and the file name.
+TEST_F(RunTest, FamilyChoosesTablesQueriesAndFileName)
+{
+    struct Case {
+        Family family;
+        const char* form;
+        std::size_t lines;
+        bool c1094Open;
+    };
+    for (const Case& c : {Case{Family::B1095, "1095B", 2, false}, Case{Family::C1095, "1095C", 3, true}}) {
+        SCOPED_TRACE(c.form);
+        bool checked = false;
+        // The meter is set after the T line, with every query of the client open.
+        m_host.onEvent = [&](const std::string& event) {
+            if (!event.starts_with("meter ") || event.starts_with("meter hidden"))
+                return;
+            EXPECT_EQ(m_queries.T94CSQL.isOpen(), c.c1094Open);
+            EXPECT_EQ(m_queries.ALEGroupSQL.isOpen(), c.c1094Open);
+            EXPECT_TRUE(m_queries.MasterSQL.isOpen());
+            checked = true;
+        };
+        run({{"10", true}}, c.family);
+        EXPECT_TRUE(checked);
+        expectAllClosed();
+        EXPECT_EQ(SplitLines(ReadFileBytes(pathOf("10", c.form))).size(), c.lines);
+    }
+}
+
+// A missing or doubled client row ends the run through ErrorAbort: files already written stay,
+// nothing after the failing client is written, and the window is restored.
+TEST_F(RunTest, ClientWithoutSingleRowEndsRun)
+{
+    for (const char* id : {"NOCL", "DUP"}) {
+        SCOPED_TRACE(id);
+        TempDir out;
+        m_host.events.clear();
+        const std::string folder = FolderText(out.path().string());
+        EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", true}, {id, true}, {"b5", true}},
+                                       folder),
+                     SilentAbort);
+        const std::string message = "error Client " + std::string(id) + " not found.";
+        const auto at = std::find(m_host.events.begin(), m_host.events.end(), message);
+        ASSERT_NE(at, m_host.events.end());
+        // Nothing of the failing client was shown before its error.
+        EXPECT_EQ(*std::prev(at), kSaved + folder + "10_2019_1095C_DC.txt");
+        EXPECT_EQ(std::vector<std::string>(at + 1, m_host.events.end()), kCleanUp);
+        EXPECT_EQ(FolderEntries(out.path()), std::vector<std::string>{"10_2019_1095C_DC.txt"});
+        expectAllClosed();
+    }
+}
+
+// An id that cannot be a file name inside the chosen folder ends the run before the client is
+// read, and nothing is written in the folder or beside it.
+TEST_F(RunTest, IdThatIsNoFileNameEndsRun)
+{
+    const std::filesystem::path folder = m_out.path() / "out";
+    std::filesystem::create_directory(folder);
+    for (const std::string& id : std::vector<std::string>{"../x", "a/b", "a\\b", "c:d", "*", "?", "q\"t", "<", ">", "|", "tab\tx",
+                                 std::string("nul\0x", 5), "\x7f", ".", "..", ""}) {
+        SCOPED_TRACE(id);
+        m_host.events.clear();
+        EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", false}, {id, true}, {"2", true}},
+                                       FolderText(folder.string())),
+                     SilentAbort);
+        EXPECT_EQ(m_host.events,
+                  Concat({"processEvents", "disabled",
+                          "error Client " + id + " cannot be written: its id is not a valid file name."},
+                         kCleanUp));
+        EXPECT_EQ(FolderEntries(m_out.path()), std::vector<std::string>{"out"});
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+}
+
+// Any other error (a missing form table, a folder that cannot take the file) passes on after
+// the clean-up, with no dialog of the run's own.
+TEST_F(RunTest, OtherErrorsPassOnAfterCleanUp)
+{
+    struct Case {
+        const char* id;
+        std::string folderText;
+    };
+    for (const Case& c : {Case{"NOTAB", folderText()}, Case{"10", FolderText((m_out.path() / "missing").string())}}) {
+        SCOPED_TRACE(c.id);
+        m_host.events.clear();
+        EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{c.id, true}, {"2", true}}, c.folderText),
+                     KorvaError);
+        ASSERT_GE(m_host.events.size(), kCleanUp.size());
+        EXPECT_EQ(std::vector<std::string>(m_host.events.end() - 4, m_host.events.end()), kCleanUp);
+        for (const std::string& event : m_host.events)
+            EXPECT_EQ(event.find(kSuccessCaption), std::string::npos) << event;
+        EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
+        expectAllClosed();
+    }
+}
+
+// An existing file is replaced without a question, and a second run writes the same bytes.
+TEST_F(RunTest, RepeatedRunOverwritesWithSameBytes)
+{
+    test::WriteFileBytes(pathOf("10"), std::string(20000, 'x') + "\r\n");
+    run({{"10", true}});
+    const std::string first = ReadFileBytes(pathOf("10"));
+    EXPECT_EQ(first.substr(0, 2), "T|");
+    run({{"10", true}});
+    EXPECT_EQ(ReadFileBytes(pathOf("10")), first);
+    EXPECT_EQ(FolderEntries(m_out.path()), std::vector<std::string>{"10_2019_1095C_DC.txt"});
+}
+
+// While a message waits for the user, the run holds no lock on the product's data: the product
+// can write (an exclusive lock is granted at once).
+TEST_F(RunTest, NoLockHeldWhileMessageIsUp)
+{
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(DbPath().c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string key = YearDatabase::kPassword;
+    sqlite3_key(writer, key.data(), static_cast<int>(key.size()));
+    int messages = 0;
+    m_host.onEvent = [&](const std::string& event) {
+        if (!event.starts_with(kSaved) && !event.starts_with("error "))
+            return;
+        ++messages;
+        EXPECT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+    EXPECT_THROW(run({{"10", true}, {"DUP", true}}), SilentAbort);
+    EXPECT_EQ(messages, 2); // the success message and the not-found error
+    sqlite3_close(writer);
+}
+
+} // namespace
+} // namespace korva
