@@ -55,7 +55,7 @@ void CliHost::setMeter(int total, int completed)
 {
     m_total = total;
     m_completed = completed;
-    if (m_barShown)
+    if (m_barShown && percent() != m_drawnPercent)
         drawBar();
 }
 
