@@ -139,6 +139,8 @@ struct Query::Impl {
             return it->second;
         if (kept.size() >= kMaxKeptStatements)
             kept.clear();
+        if (!source.empty() && source != "the query")
+            database().checkPlainTable(source);
         PreparedQuery entry;
         entry.sql = text;
         entry.statement.reset(database().prepare(text));

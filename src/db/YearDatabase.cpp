@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -55,6 +55,11 @@ void checkCipherEngine(sqlite3* db)
         throw DbError("the database engine is not SQLCipher: year databases cannot be opened");
 }
 
+bool isVirtualTable(const char* createSql)
+{
+    return createSql && sqlite::UpperAscii(std::string_view(createSql).substr(0, 14)) == "CREATE VIRTUAL";
+}
+
 bool equalsNoCase(const char* a, const char* b)
 {
     return sqlite::UpperAscii(a) == sqlite::UpperAscii(b);
@@ -66,13 +71,21 @@ bool equalsNoCase(const char* a, const char* b)
 // automatic re-preparation after the product changed the schema), once per table, column and
 // function that the statement touches.
 struct YearDatabase::Guard {
-    std::unordered_set<std::string> plainTables; // upper-case names of real, non-virtual tables
-    std::string refusal;                          // why the last preparation was refused
-    bool unknownTable = false;                    // refused for a table not (yet) in plainTables
+    enum class Kind { Plain, Virtual, View };
+    std::unordered_map<std::string, Kind> objects; // upper-case name -> what the schema says it is
+    std::string refusal;                           // why the last preparation was refused
+    bool unknownTable = false;                     // refused for a table not (yet) known
 
-    int refuse(std::string reason, bool forUnknownTable = false)
+    bool isPlain(const std::string& upperName) const
     {
-        if (refusal.empty()) {
+        auto it = objects.find(upperName);
+        return it != objects.end() && it->second == Kind::Plain;
+    }
+
+    // The first reason is kept, except that a view explains more than what it calls.
+    int refuse(std::string reason, bool forUnknownTable = false, bool forView = false)
+    {
+        if (refusal.empty() || forView) {
             refusal = std::move(reason);
             unknownTable = forUnknownTable;
         }
@@ -82,7 +95,7 @@ struct YearDatabase::Guard {
     int authorize(int action, const char* a3, const char* a4, const char* database, const char* view)
     {
         if (view)
-            return refuse(std::string(view) + " is a view, not a table of the year database");
+            return refuse(std::string(view) + " is a view, not a table of the year database", false, true);
         switch (action) {
         case SQLITE_SELECT:
         case SQLITE_TRANSACTION:
@@ -90,7 +103,7 @@ struct YearDatabase::Guard {
         case SQLITE_READ:
             if (!database || std::strcmp(database, "main") != 0)
                 return refuse("only the year database itself can be read");
-            if (a3 && (equalsNoCase(a3, "sqlite_master") || plainTables.count(sqlite::UpperAscii(a3))))
+            if (a3 && (equalsNoCase(a3, "sqlite_master") || isPlain(sqlite::UpperAscii(a3))))
                 return SQLITE_OK;
             return refuse(std::string(a3 ? a3 : "") + " is not a plain table of the year database", true);
         case SQLITE_FUNCTION:
@@ -145,7 +158,7 @@ void YearDatabase::openChecked()
         sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
     checkCipherEngine(db.get());
     loadTables(db.get());
-    if (m_guard->plainTables.empty())
+    if (m_guard->objects.empty())
         throw DbError(m_fileName + ": holds no tables, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
     auto authorize = [](void* guard, int action, const char* a3, const char* a4, const char* database,
                         const char* view) {
@@ -157,19 +170,26 @@ void YearDatabase::openChecked()
 
 void YearDatabase::loadTables(sqlite3* db)
 {
-    auto statement = sqlite::Prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table'", m_fileName);
-    std::unordered_set<std::string> tables;
+    auto statement = sqlite::Prepare(
+        db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')", m_fileName);
+    std::unordered_map<std::string, Guard::Kind> objects;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
-        const bool isVirtual = sql && sqlite::UpperAscii(std::string_view(sql).substr(0, 14)) == "CREATE VIRTUAL";
-        if (name && !isVirtual)
-            tables.insert(sqlite::UpperAscii(name));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 2));
+        if (!type || !name)
+            continue;
+        Guard::Kind kind = Guard::Kind::Plain;
+        if (std::strcmp(type, "view") == 0)
+            kind = Guard::Kind::View;
+        else if (isVirtualTable(sql))
+            kind = Guard::Kind::Virtual;
+        objects.emplace(sqlite::UpperAscii(name), kind);
     }
     if (rc != SQLITE_DONE)
         sqlite::ThrowError(db, rc, m_fileName);
-    m_guard->plainTables = std::move(tables);
+    m_guard->objects = std::move(objects);
 }
 
 void YearDatabase::disconnect()
@@ -195,8 +215,7 @@ void YearDatabase::tableNames(std::vector<std::string>& names) noexcept
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
             const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
             const std::string upperName = name ? sqlite::UpperAscii(name) : std::string();
-            const bool isVirtual = sql && sqlite::UpperAscii(std::string_view(sql).substr(0, 14)) == "CREATE VIRTUAL";
-            if (name && !isVirtual && upperName.rfind("SQLITE_", 0) != 0)
+            if (name && !isVirtualTable(sql) && upperName.rfind("SQLITE_", 0) != 0)
                 names.emplace_back(name);
         }
     } catch (...) {
@@ -229,7 +248,7 @@ sqlite3_stmt* YearDatabase::prepare(const std::string& sql)
         if (rc == SQLITE_OK)
             return statement;
         sqlite3_finalize(statement);
-        if (rc != SQLITE_AUTH || m_guard->refusal.empty())
+        if (m_guard->refusal.empty())
             sqlite::ThrowError(db, rc);
         // The product may have created the table since we connected: look again, once.
         if (m_guard->unknownTable && attempt == 0) {
@@ -238,6 +257,20 @@ sqlite3_stmt* YearDatabase::prepare(const std::string& sql)
         }
         throw DbError(m_guard->refusal, SQLITE_AUTH, SQLITE_AUTH);
     }
+}
+
+void YearDatabase::checkPlainTable(const std::string& table)
+{
+    handle();
+    const std::string name = sqlite::UpperAscii(table);
+    if (!m_guard->objects.count(name))
+        loadTables(m_db); // the product may have created it since we connected
+    auto it = m_guard->objects.find(name);
+    if (it == m_guard->objects.end() || it->second == Guard::Kind::Plain)
+        return; // a missing table is the engine's to report: "no such table: ..."
+    if (it->second == Guard::Kind::View)
+        throw DbError(table + " is a view, not a table of the year database", SQLITE_AUTH, SQLITE_AUTH);
+    throw DbError(table + " is not a plain table of the year database", SQLITE_AUTH, SQLITE_AUTH);
 }
 
 ReadTransaction::ReadTransaction(YearDatabase& db) : m_db(&db)

@@ -55,6 +55,9 @@ public:
     // any other function or statement is refused with a DbError, so that a crafted file cannot
     // run code of the engine that we never call. The caller owns (and finalizes) the statement.
     sqlite3_stmt* prepare(const std::string& sql);
+    // Refuses a table name that the file defines as a view or a virtual table, before the
+    // engine runs any of its code (a virtual table's constructor runs at preparation).
+    void checkPlainTable(const std::string& table);
 
 private:
     struct Guard; // what the engine's authorizer checks against

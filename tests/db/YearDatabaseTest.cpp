@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include <sqlcipher/sqlite3.h>
+
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "db/YearDatabase.h"
+#include "support/Fixture.h"
+
+using namespace korva;
+using namespace korva::test;
+
+namespace {
+
+// A small year database: client 100 with a few 1095-C forms.
+void fillClient100(FixtureDb& file)
+{
+    file.addClient("100");
+    file.addFormTables(Family::C1095, "100");
+    for (int i = 0; i < 40; ++i)
+        file.writer().insert("T5CM100", FormRow("NAME" + std::to_string(i), "{" + std::to_string(i) + "}"));
+    file.finish();
+}
+
+std::string randomBytes(std::size_t size)
+{
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+// Runs the steps of a reader on the file and returns the first error's text.
+std::string firstError(const std::string& path, const std::string& password,
+                       const std::function<void(YearDatabase&)>& read)
+{
+    YearDatabase db;
+    db.setFileName(path);
+    db.setPassword(password);
+    try {
+        db.connect();
+        read(db);
+    } catch (const DbError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+        return e.what();
+    }
+    return "(no error)";
+}
+
+void readMaster(YearDatabase& db, const std::string& table, const std::string& field)
+{
+    Query master(db, kMasterSql);
+    master.setParam("FILESPEC", table);
+    master.setParam("REPORTINGSTATE", "DC");
+    master.open();
+    for (; !master.eof(); master.next())
+        master.asText(field);
+}
+
+void walkClient100(YearDatabase& db) { readMaster(db, "T5CM100", "LastName"); }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+} // namespace
+
+// Each kind of bad input gives a DbError that says what is wrong, never a crash, and leaves the
+// file's bytes as they were.
+TEST(YearDatabaseBadInput, EachBadFileGivesAClearError)
+{
+    FixtureDb good;
+    fillClient100(good);
+    const std::string goodBytes = ReadFileBytes(good.path());
+    const TempDir& dir = good.dir();
+
+    WriteFileBytes(dir.file("empty.abs"), "");
+    WriteFileBytes(dir.file("random.abs"), randomBytes(8192));
+    WriteFileBytes(dir.file("short.abs"), randomBytes(10));
+    WriteFileBytes(dir.file("truncated.abs"), goodBytes.substr(0, goodBytes.size() / 2));
+    WriteFileBytes(dir.file("header.abs"), goodBytes.substr(0, 1024));
+    {
+        sample::YearDbWriter plain(dir.file("plain.abs"), "");
+        plain.createProductTables();
+    }
+    std::filesystem::create_directory(dir.file("folder.abs"));
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string password;
+        std::function<void(YearDatabase&)> read;
+        std::string expected;
+    };
+    const std::string key = YearDatabase::kPassword;
+    const auto none = [](YearDatabase&) {};
+    const Case cases[] = {
+        {"missing file", dir.file("none.abs"), key, none, dir.file("none.abs") + ": no such file"},
+        {"folder", dir.file("folder.abs"), key, none, dir.file("folder.abs") + ": is a folder"},
+        {"empty file", dir.file("empty.abs"), key, none, "empty, not a year database"},
+        {"random bytes", dir.file("random.abs"), key, none, "file is encrypted or is not a database"},
+        {"ten bytes", dir.file("short.abs"), key, none, "not a database"},
+        {"truncated", dir.file("truncated.abs"), key, walkClient100, "malformed"},
+        {"first page only", dir.file("header.abs"), key, walkClient100, "malformed"},
+        {"plain SQLite", dir.file("plain.abs"), key, none, "not an encrypted year database"},
+        {"wrong password", good.path(), "KQ7354KQ7355", none, good.path() + ": file is encrypted or is not a database"},
+        {"missing table", good.path(), key, [](YearDatabase& db) { readMaster(db, "T5CM101", "LastName"); },
+         "no such table: T5CM101"},
+        {"missing field", good.path(), key, [](YearDatabase& db) { readMaster(db, "T5CM100", "XYZ"); },
+         "no such field: XYZ in T5CM100"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = std::filesystem::is_regular_file(c.path) ? ReadFileBytes(c.path) : "";
+        const std::string error = firstError(c.path, c.password, c.read);
+        EXPECT_TRUE(contains(error, c.expected)) << c.name << ": " << error;
+        if (std::filesystem::is_regular_file(c.path)) {
+            EXPECT_EQ(ReadFileBytes(c.path), before) << c.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(c.path + "-journal")) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.abs"))) << "a read-only open never creates a file";
+}
+
+TEST(YearDatabaseConnection, FailedConnectKeepsThePathAndStaysDisconnected)
+{
+    YearDatabase db;
+    db.setFileName("/nonexistent/FW2019.abs");
+    EXPECT_THROW(db.connect(), DbError);
+    EXPECT_FALSE(db.connected());
+    EXPECT_EQ(db.fileName(), "/nonexistent/FW2019.abs");
+    std::vector<std::string> names{"stale"};
+    db.tableNames(names); // errors swallowed
+    EXPECT_TRUE(names.empty());
+}
+
+// A whole session of reads leaves the product's file byte for byte as it was.
+TEST(YearDatabaseConnection, ReadingNeverChangesTheFile)
+{
+    FixtureDb file;
+    fillClient100(file);
+    const std::string before = ReadFileBytes(file.path());
+    const auto modified = std::filesystem::last_write_time(file.path());
+    {
+        YearDatabase db;
+        db.setFileName(file.path());
+        ReadTransaction transaction(db);
+        std::vector<std::string> names;
+        db.tableNames(names);
+        EXPECT_EQ(names, (std::vector<std::string>{"CLIENT", "T94C", "ALEGROUP", "SPONSOR", "T5CM100", "T5CD100"}));
+        Query client(db, kClientSql);
+        client.setParam("ID", "100");
+        client.open();
+        EXPECT_EQ(client.asText("TaxYear"), "2019");
+        walkClient100(db);
+        transaction.end();
+        db.disconnect();
+        EXPECT_FALSE(client.isOpen());
+        db.connect();
+        walkClient100(db);
+    }
+    EXPECT_EQ(ReadFileBytes(file.path()), before);
+    EXPECT_EQ(std::filesystem::last_write_time(file.path()), modified);
+}
+
+namespace {
+
+// A second connection, as the product would hold one, that tries to write without waiting.
+class ProductWriter {
+public:
+    explicit ProductWriter(const std::string& path)
+    {
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(m_db, YearDatabase::kPassword, 12);
+    }
+    ~ProductWriter() { sqlite3_close(m_db); }
+    int write() { return exec("UPDATE CLIENT SET Memo = 'x'"); }
+    int exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+// A statement that was stepped and not reset keeps a shared lock and the product's writes fail:
+// our queries release it when their rows are read or they are closed, and a read transaction
+// holds it exactly while it lives.
+TEST(YearDatabaseConnection, ReadsReleaseTheirLockWhenDone)
+{
+    FixtureDb file;
+    fillClient100(file);
+    YearDatabase db;
+    db.setFileName(file.path());
+    db.connect();
+    ProductWriter product(file.path());
+
+    Query master(db, kMasterSql);
+    master.setParam("FILESPEC", "T5CM100");
+    master.setParam("REPORTINGSTATE", "DC");
+    master.open();
+    EXPECT_EQ(master.recordCount(), 40);
+    EXPECT_EQ(product.write(), SQLITE_BUSY) << "a result being walked holds its lock";
+    while (!master.eof())
+        master.next();
+    EXPECT_EQ(product.write(), SQLITE_OK) << "walked to its end, the query holds no lock";
+
+    master.open();
+    master.close();
+    EXPECT_EQ(product.write(), SQLITE_OK) << "a closed query holds no lock";
+
+    {
+        ReadTransaction transaction(db);
+        master.open();
+        while (!master.eof())
+            master.next();
+        EXPECT_EQ(product.write(), SQLITE_BUSY) << "the transaction keeps one state for the whole client";
+    }
+    EXPECT_EQ(product.write(), SQLITE_OK);
+}
+
+TEST(YearDatabaseConnection, QueriesSurviveTheConnectionGoingAway)
+{
+    FixtureDb file;
+    fillClient100(file);
+    auto db = std::make_unique<YearDatabase>();
+    db->setFileName(file.path());
+    Query client(*db, kClientSql);
+    client.setParam("ID", "100");
+    client.open(); // connects when needed
+    EXPECT_TRUE(db->connected());
+    EXPECT_EQ(client.recordCount(), 1);
+    db.reset();
+    EXPECT_FALSE(client.isOpen());
+    EXPECT_THROW(client.open(), DbError);
+}
+
+// The key ships with the product, so anyone can build a valid file crafted against the engine:
+// only plain tables are read and only COUNT is called, whatever the file's schema says.
+TEST(YearDatabaseConnection, RefusesAnythingButReadingPlainTables)
+{
+    FixtureDb file("FW2019.abs", false);
+    for (const char* sql : {"CREATE TABLE T94C (Id TEXT, Name1 TEXT)",
+                            "CREATE VIEW CLIENT AS SELECT printf('%s', Id) AS Id FROM T94C",
+                            "CREATE VIEW SPONSOR AS SELECT Id FROM T94C",
+                            "CREATE VIRTUAL TABLE T5CM200 USING fts3(LastName)",
+                            "CREATE VIRTUAL TABLE ALEGROUP USING rtree(id, a, b)"})
+        file.writer().exec(sql);
+    file.finish();
+    YearDatabase db;
+    db.setFileName(file.path());
+    db.connect();
+
+    struct Case {
+        std::string sql;
+        std::string table;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {kClientSql, "", "CLIENT is a view, not a table"},
+        {kSponsorSql, "", "SPONSOR is a view, not a table"},
+        {kALEGroupSql, "", "ALEGROUP is not a plain table"},
+        {kMasterSql, "T5CM200", "T5CM200 is not a plain table"},
+        {"SELECT upper(Name1) AS N FROM T94C", "", "the function upper is not allowed"},
+        {"PRAGMA writable_schema = 1", "", "only reading is allowed"},
+        {"ATTACH 'other.db' AS other", "", "only reading is allowed"},
+        {"SELECT * FROM temp.sqlite_temp_master", "", "only the year database itself"},
+        {"SELECT COUNT(*) AS R FROM T94C", "", "(no error)"},
+    };
+    for (const Case& c : cases) {
+        Query q(db, c.sql);
+        q.setParam("ID", "100");
+        q.setParam("FILESPEC", c.table);
+        q.setParam("REPORTINGSTATE", "DC");
+        std::string error = "(no error)";
+        try {
+            q.open();
+        } catch (const DbError& e) {
+            error = e.what();
+        }
+        EXPECT_TRUE(contains(error, c.expected)) << c.sql << ": " << error;
+    }
+    std::vector<std::string> names;
+    db.tableNames(names);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "T94C"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "CLIENT"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "T5CM200"), 0);
+}
+
+TEST(YearDatabaseConnection, FindsTablesTheProductCreatesWhileConnected)
+{
+    FixtureDb file;
+    fillClient100(file);
+    YearDatabase db;
+    db.setFileName(file.path());
+    db.connect();
+    ProductWriter product(file.path());
+    ASSERT_EQ(product.exec("CREATE TABLE T5CM300 (Mag INTEGER, Void INTEGER, State TEXT, LastName TEXT)"), SQLITE_OK);
+    ASSERT_EQ(product.exec("INSERT INTO T5CM300 VALUES (1, 0, 'DC', 'NEW')"), SQLITE_OK);
+    Query master(db, kMasterSql);
+    master.setParam("FILESPEC", "t5cm300");
+    master.setParam("REPORTINGSTATE", "DC");
+    master.open();
+    EXPECT_EQ(master.asText("LastName"), "NEW");
+}
+
+// The product's indexes serve every look-up of a run: a client with 50,000 forms must not scan
+// its covered-individual table once per form.
+TEST(YearDatabaseConnection, LookupsUseTheProductsIndexes)
+{
+    FixtureDb file;
+    fillClient100(file);
+    YearDatabase db;
+    db.setFileName(file.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {kClientSql, "CLIENT"}, {kT94CSql, "T94C"},     {kALEGroupSql, "ALEGROUP"},
+        {kSponsorSql, "SPONSOR"}, {kDetailSql, "T5CD100"}, {kMasterSql, "T5CM100"},
+    };
+    for (const auto& [sql, table] : cases) {
+        Query plan(db, std::string("EXPLAIN QUERY PLAN ") + sql);
+        for (const char* name : {"ID", "RGUID", "REPORTINGSTATE"})
+            plan.setParam(name, "x");
+        plan.setParam("FILESPEC", table);
+        plan.open();
+        std::string details;
+        for (; !plan.eof(); plan.next())
+            details += plan.asText("detail") + "; ";
+        EXPECT_TRUE(contains(details, "USING INDEX")) << sql << ": " << details;
+    }
+}
