@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <unistd.h>
 
 #include "app/CliHost.h"
@@ -114,5 +115,8 @@ int Main(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // A reader that went away (korva-cli list | head -1) is a write error like any other: exit
+    // status 1 with a message, not death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
     return korva::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
