@@ -59,11 +59,7 @@ void WriteFixture(const std::string& path)
     w.insert("CLIENT", {{"Id", std::string("300")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Gamma")}});
     w.insert("CLIENT", {{"Id", std::string("400")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Delta")}});
 
-    // A sponsor id that two SPONSOR rows carry: the product's key does not stop it in a damaged or
-    // hand-edited database. A copy of the table without its key lets the fixture hold one.
-    w.exec("CREATE TABLE SPONSOR_COPY AS SELECT * FROM SPONSOR WHERE 0");
-    w.exec("DROP TABLE SPONSOR");
-    w.exec("ALTER TABLE SPONSOR_COPY RENAME TO SPONSOR");
+    // Two sponsors under one id: the product's index on Id does not make it unique.
     for (const char* name : {"First of two", "Second of two"})
         w.insert("SPONSOR", {{"Id", std::string("DUP")}, {"Name1", std::string(name)}, {"EIN", std::string("1")}});
     w.insert("SPONSOR", {{"Id", std::string("S1")}, {"EIN", std::string("530000001")},
