@@ -26,6 +26,8 @@ using Row = std::vector<std::pair<std::string, Value>>;
 
 class YearDbWriter {
 public:
+    static constexpr const char* kDefaultPassword = "KQ7354KQ7354";
+
     // Creates a new database file at the path (an existing file is replaced), keyed with the
     // password. An empty password writes a plain, unencrypted SQLite file (for the fuzzers).
     explicit YearDbWriter(const std::string& path, const std::string& password = "KQ7354KQ7354");
