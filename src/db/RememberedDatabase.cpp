@@ -18,7 +18,9 @@ std::string ReadRememberedDatabasePath()
 #ifdef Q_OS_WIN
     QSettings settings(QStringLiteral("HKEY_CURRENT_USER\\FORMWRIGHT\\DATABASE"), QSettings::NativeFormat);
 #else
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("FORMWRIGHT"),
+    // Qt's native format on Linux is its INI format in $XDG_CONFIG_HOME/FORMWRIGHT/DATABASE.conf
+    // (IniFormat would name the file DATABASE.ini).
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("FORMWRIGHT"),
                        QStringLiteral("DATABASE"));
 #endif
     // Only the current user's own value counts: no system-wide or organisation-wide fallbacks.

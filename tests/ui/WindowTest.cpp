@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+// Start-up, the year database box, the remembered path and closing.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include "db/RememberedDatabase.h"
+#include "ui/BlinkingLabel.h"
+#include "ui/ScriptedDialogs.h"
+#include "ui/WindowTestSupport.h"
+#include "util/Errors.h"
+
+namespace korva::test {
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestApp();
+        s_db = new FixtureDb();
+        BuildClients(*s_db);
+        s_other = new FixtureDb();
+        BuildClients(*s_other);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        delete s_other;
+    }
+    void SetUp() override { ForgetRemembered(); }
+    void TearDown() override { ForgetRemembered(); }
+
+    static std::string shownPath(const TfmKORVAMain& w) { return w.edDatabase->text().toStdString(); }
+
+    static FixtureDb* s_db;
+    static FixtureDb* s_other;
+    ScriptedDialogs dialogs;
+};
+FixtureDb* WindowTest::s_db = nullptr;
+FixtureDb* WindowTest::s_other = nullptr;
+
+TEST_F(WindowTest, StartsWithoutRememberedPathQuietlyAndWritesNoSettings)
+{
+    TfmKORVAMain w(dialogs);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(shownPath(w), "");
+    EXPECT_FALSE(w.edDatabaseRestore->isVisible());
+    EXPECT_EQ(w.ListView->rowCount(), 0);
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(w.btCancel->isEnabled());
+    EXPECT_TRUE(w.bSelect->blinking());
+    EXPECT_TRUE(w.Idle());
+    EXPECT_TRUE(w.Loading());
+    EXPECT_TRUE(w.Meter->isHidden());
+    EXPECT_TRUE(w.pnMessage->isHidden());
+    EXPECT_FALSE(w.b1095b->isChecked() || w.b1095c->isChecked());
+    EXPECT_EQ(w.windowTitle().toStdString(), kApplicationTitle);
+    EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), std::string(kApplicationTitle) + " (2019)");
+    EXPECT_EQ(w.size(), QSize(490, 348));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    // Reading the remembered path never creates the key or its file.
+    EXPECT_FALSE(std::filesystem::exists(RememberedFolder()));
+
+    // With no database, a family only records its prefix.
+    w.b1095c->click();
+    EXPECT_EQ(w.MasterPrefix(), "T5CM");
+    EXPECT_TRUE(w.Loading());
+    EXPECT_TRUE(w.bSelect->blinking());
+}
+
+TEST_F(WindowTest, OpensTheRememberedDatabaseWithAnEmptyListUntilAFamilyIsChosen)
+{
+    RememberPath(s_db->path());
+    TfmKORVAMain w(dialogs);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(w.DefaultDatabase(), s_db->path());
+    EXPECT_EQ(shownPath(w), s_db->path());
+    EXPECT_EQ(w.edDatabase->toolTip().toStdString(), s_db->path());
+    EXPECT_FALSE(w.edDatabaseRestore->isVisible());
+    EXPECT_TRUE(w.ABSCYear().connected());
+    EXPECT_FALSE(w.Loading());
+    EXPECT_EQ(w.ListView->rowCount(), 0);
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(w.bSelect->blinking());
+
+    w.b1095c->click();
+    EXPECT_EQ(ShownRows(w), kClientsOf1095C);
+    EXPECT_FALSE(w.bSelect->blinking());
+    EXPECT_EQ(w.bSelect->text().toStdString(), "SELECTED");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, ARememberedPathThatCannotBeOpenedLeavesTheBoxEmptyWithoutAMessage)
+{
+    TempDir dir;
+    const std::string garbage = dir.file("FW2019.abs");
+    WriteFileBytes(garbage, std::string(4096, '\x5a'));
+    for (const std::string& path : {garbage, dir.file("missing.abs"), std::string()}) {
+        SCOPED_TRACE(path);
+        RememberPath(path);
+        TfmKORVAMain w(dialogs);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(w.DefaultDatabase(), "");
+        EXPECT_EQ(shownPath(w), "");
+        EXPECT_FALSE(w.edDatabaseRestore->isVisible());
+        EXPECT_FALSE(w.ABSCYear().connected());
+        EXPECT_TRUE(w.Loading());
+    }
+    EXPECT_EQ(ReadFileBytes(garbage), std::string(4096, '\x5a'));
+}
+
+TEST_F(WindowTest, ARememberedValueThatIsNotOneTextIsReportedOnceTheWindowIsUp)
+{
+    Remember("FW2019=" + s_db->path() + ", " + s_other->path());
+    EXPECT_THROW(ReadRememberedDatabasePath(), KorvaError);
+    TfmKORVAMain w(dialogs);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "message");
+    EXPECT_EQ(dialogs.shown[0].title, kApplicationTitle);
+    EXPECT_EQ(dialogs.shown[0].style, 0x10u); // stop icon, OK
+    EXPECT_NE(dialogs.shown[0].text.find("FW2019"), std::string::npos);
+    EXPECT_EQ(shownPath(w), "");
+    EXPECT_FALSE(w.ABSCYear().connected());
+}
+
+TEST_F(WindowTest, RememberedPathIsReadUpToItsFirstNul)
+{
+    Remember("FW2019=\"" + s_db->path() + "\\0tail\"");
+    EXPECT_EQ(ReadRememberedDatabasePath(), s_db->path());
+}
+
+TEST_F(WindowTest, PickingAnotherDatabaseRebuildsAndTheRestoreButtonBringsBackOnlyTheText)
+{
+    RememberPath(s_db->path());
+    TfmKORVAMain w(dialogs);
+    w.b1095c->click();
+    Tick(w, 0);
+
+    dialogs.fileAnswers.push_back("  " + s_other->path() + " \t");
+    w.edDatabaseFind->trigger();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const OpenFileRequest& asked = dialogs.fileRequests[0];
+    EXPECT_EQ(asked.title, "Locate the 2019 database to be used:");
+    EXPECT_EQ(asked.filterName, "2019 Database");
+    EXPECT_EQ(asked.filterPattern, "FW2019.abs");
+    EXPECT_EQ(asked.initialFolder, s_db->dir().path().string() + "/");
+
+    EXPECT_EQ(shownPath(w), s_other->path());
+    EXPECT_EQ(w.ABSCYear().fileName(), s_other->path());
+    EXPECT_EQ(ShownRows(w), kClientsOf1095C); // rebuilt: no ticks
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(w.edDatabaseRestore->isVisible());
+
+    w.edDatabaseRestore->trigger();
+    EXPECT_EQ(shownPath(w), s_db->path());
+    EXPECT_FALSE(w.edDatabaseRestore->isVisible());
+    EXPECT_EQ(w.ABSCYear().fileName(), s_other->path());
+    EXPECT_TRUE(w.ABSCYear().connected());
+    EXPECT_EQ(w.DefaultDatabase(), s_db->path());
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Cancelling the dialog changes nothing.
+    w.edDatabaseFind->trigger();
+    EXPECT_EQ(shownPath(w), s_db->path());
+    EXPECT_EQ(w.ABSCYear().fileName(), s_other->path());
+}
+
+TEST_F(WindowTest, PickingAFileThatIsNoDatabaseKeepsTheBoxAndReportsThePath)
+{
+    RememberPath(s_db->path());
+    TfmKORVAMain w(dialogs);
+    w.b1095c->click();
+    TempDir dir;
+    const std::string bad = dir.file("FW2019.abs");
+    WriteFileBytes(bad, "SQLite format 3 but not really");
+    dialogs.fileAnswers.push_back(bad);
+    w.edDatabaseFind->trigger();
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "error");
+    EXPECT_EQ(dialogs.shown[0].text, "Invalid database: \r\n" + bad + ".");
+    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_EQ(shownPath(w), s_db->path());
+    EXPECT_EQ(ShownRows(w), kClientsOf1095C);
+    EXPECT_FALSE(w.ABSCYear().connected());
+    EXPECT_EQ(w.ABSCYear().fileName(), bad);
+    EXPECT_TRUE(w.pnMessage->isHidden());
+
+    // The next rebuild tries that file again: the engine's error reaches the default report,
+    // the list keeps its items and ticks (MarkSelected does not run) and the window stays usable.
+    Tick(w, 0);
+    w.b1095b->click();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].kind, "message");
+    EXPECT_EQ(dialogs.shown[1].title, kApplicationTitle);
+    EXPECT_EQ(dialogs.shown[1].text.back(), '.');
+    EXPECT_EQ(ShownRows(w)[0], "10|ACME \u00e9 CO|2|x");
+    EXPECT_EQ(w.ListView->rowCount(), 2);
+    EXPECT_TRUE(w.btOK->isEnabled());
+    EXPECT_FALSE(w.Loading());
+    EXPECT_TRUE(w.Idle());
+}
+
+TEST_F(WindowTest, CloseIsRefusedSilentlyWhileARunIsUnderWay)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    w.SetControlsEnabled(false);
+    EXPECT_FALSE(w.btCancel->isEnabled());
+    EXPECT_FALSE(w.edDatabase->isEnabled());
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    w.SetControlsEnabled(true);
+    w.btCancel->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowTest, StatusPaneShowsOnlyWithText)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    w.SetStatus("WORKING ON 10");
+    EXPECT_TRUE(w.pnMessage->isVisible());
+    EXPECT_EQ(w.pnMessage->text().toStdString(), "WORKING ON 10");
+    w.SetStatus(" \t\r\n ");
+    EXPECT_FALSE(w.pnMessage->isVisible());
+    w.SetStatus("");
+    EXPECT_FALSE(w.pnMessage->isVisible());
+}
+
+} // namespace
+} // namespace korva::test
