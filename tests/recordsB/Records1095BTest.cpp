@@ -2,7 +2,6 @@
 #include "transmittal/Records1095B.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 namespace korva {
 namespace {
 
-using sample::Null;
 using sample::Row;
 using sample::YearDbWriter;
 
@@ -35,8 +33,8 @@ Row Form(const std::string& lastName, Row fields)
 }
 
 // Client 100: issuer values padded with blanks and longer than the cuts; two forms (one
-// corrected, domestic, with sponsor and two covered individuals; one foreign, without any), and a
-// form that is not marked for e-filing. Client 200: one form per origin-of-coverage case.
+// domestic, with a sponsor and two covered individuals; one corrected and foreign, without
+// either), and a form that is not marked for e-filing. Client 200: one form per origin-of-coverage case.
 // Client 300: only forms the run does not select. Client 400: a form table without its
 // covered-individual table.
 void WriteFixture(const std::string& path)
@@ -348,9 +346,7 @@ TEST_F(Records1095BTest, FinishedLinesMatchTheGoldenFile)
     std::string text = RecordLine(tLine("100")) + "\r\n";
     for (const Fields& f : iLines("100"))
         text += RecordLine(f) + "\r\n";
-    const char* data = std::getenv("KORVA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(text, test::ReadFileBytes(std::string(data) + "/records1095b_client100.txt"));
+    EXPECT_EQ(text, test::ReadFileBytes(KORVA_RECORDS_B_GOLDEN));
 }
 
 } // namespace
