@@ -139,10 +139,13 @@ TEST_F(SaveTransmittal, MissingFolderNamesThePathAndKeepsTheLines)
     EXPECT_TRUE(dialogs.log.empty());
 }
 
-TEST_F(SaveTransmittal, ClientIdCannotLeadOutOfTheFolder)
+// A separator would lead the file into another folder, a NUL would cut the path short, and a
+// Windows-1252 byte that the file-name encoding cannot carry would give the file another name.
+TEST_F(SaveTransmittal, RefusesClientIdsThatWouldMisplaceTheFile)
 {
     fs::create_directory(dir.path() / "out");
-    for (const std::string& id : std::vector<std::string>{"../100", "a/b", "a\\b", std::string("a\0b", 3)}) {
+    for (const std::string& id :
+         std::vector<std::string>{"../100", "a/b", "a\\b", std::string("a\0b", 3), "CAF\xC9"}) {
         Lines lines{"T|2019|"};
         EXPECT_THROW(SaveTransmittalFile(FolderText((dir.path() / "out").string()), id, "1095C", lines, dialogs),
                      KorvaError);
