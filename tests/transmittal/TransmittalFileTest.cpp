@@ -144,8 +144,7 @@ TEST_F(SaveTransmittal, MissingFolderNamesThePathAndKeepsTheLines)
 TEST_F(SaveTransmittal, RefusesClientIdsThatWouldMisplaceTheFile)
 {
     fs::create_directory(dir.path() / "out");
-    for (const std::string& id :
-         std::vector<std::string>{"../100", "a/b", "a\\b", std::string("a\0b", 3), "CAF\xC9"}) {
+    for (const std::string& id : std::vector<std::string>{"../100", "a/b", "a\\b", std::string("a\0b", 3), "CAF\xC9"}) {
         Lines lines{"T|2019|"};
         EXPECT_THROW(SaveTransmittalFile(FolderText((dir.path() / "out").string()), id, "1095C", lines, dialogs),
                      KorvaError);
