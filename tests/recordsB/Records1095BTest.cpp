@@ -45,14 +45,22 @@ void WriteFixture(const std::string& path)
         w.createFormTables(Family::B1095, id);
     w.createMasterTable(Family::B1095, "T5BM400");
 
-    w.insert("CLIENT", {{"Id", std::string("100")}, {"TaxYear", std::string("2019")},
-                        {"Name1", std::string(" Acme Health Plan ")}, {"Name2", std::string("Benefits Office ")},
-                        {"NameControl", std::string("ACME")}, {"TIN", std::string("521234567")},
-                        {"ACAFirstName", std::string("Jane ")}, {"ACAMiddleInitial", std::string("Q")},
-                        {"ACALastName", std::string("Doe")}, {"ACATelephone", std::string(" (202) 555-0100 ")},
+    w.insert("CLIENT", {{"Id", std::string("100")},
+                        {"TaxYear", std::string("2019")},
+                        {"Name1", std::string(" Acme Health Plan ")},
+                        {"Name2", std::string("Benefits Office ")},
+                        {"NameControl", std::string("ACME")},
+                        {"TIN", std::string("521234567")},
+                        {"ACAFirstName", std::string("Jane ")},
+                        {"ACAMiddleInitial", std::string("Q")},
+                        {"ACALastName", std::string("Doe")},
+                        {"ACATelephone", std::string(" (202) 555-0100 ")},
                         {"Street1", std::string("1600 Pennsylvania Avenue Northwest Bldg")},
-                        {"Street2", std::string("Suite 5")}, {"City", std::string("Fort Lincoln Parkview  X")},
-                        {"State", std::string("DC")}, {"Zip", std::string("20001")}, {"ZipExt", std::string("0042")}});
+                        {"Street2", std::string("Suite 5")},
+                        {"City", std::string("Fort Lincoln Parkview  X")},
+                        {"State", std::string("DC")},
+                        {"Zip", std::string("20001")},
+                        {"ZipExt", std::string("0042")}});
     w.insert("CLIENT", {{"Id", std::string("200")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Beta")}});
     w.insert("CLIENT", {{"Id", std::string("300")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Gamma")}});
     w.insert("CLIENT", {{"Id", std::string("400")}, {"TaxYear", std::string("2019")}, {"Name1", std::string("Delta")}});
@@ -60,51 +68,88 @@ void WriteFixture(const std::string& path)
     // Two sponsors under one id: the product's index on Id does not make it unique.
     for (const char* name : {"First of two", "Second of two"})
         w.insert("SPONSOR", {{"Id", std::string("DUP")}, {"Name1", std::string(name)}, {"EIN", std::string("1")}});
-    w.insert("SPONSOR", {{"Id", std::string("S1")}, {"EIN", std::string("530000001")},
-                         {"Name1", std::string("Capital Employers Trust")}, {"Name2", std::string("Plan B")},
+    w.insert("SPONSOR", {{"Id", std::string("S1")},
+                         {"EIN", std::string("530000001")},
+                         {"Name1", std::string("Capital Employers Trust")},
+                         {"Name2", std::string("Plan B")},
                          {"Street1", std::string("2000 Massachusetts Avenue NW Suite  1200")},
-                         {"Street2", std::string("Floor 3")}, {"Foreign", kNo},
-                         {"City", std::string("Washington Navy Yard Anne")}, {"State", std::string("DC")},
-                         {"Zip", std::string("20002")}, {"ZipExt", std::string("1234")},
-                         {"ForeignState", std::string("Nowhere")}, {"PostalCode", std::string("X1")},
+                         {"Street2", std::string("Floor 3")},
+                         {"Foreign", kNo},
+                         {"City", std::string("Washington Navy Yard Anne")},
+                         {"State", std::string("DC")},
+                         {"Zip", std::string("20002")},
+                         {"ZipExt", std::string("1234")},
+                         {"ForeignState", std::string("Nowhere")},
+                         {"PostalCode", std::string("X1")},
                          {"CountryCode", std::string("XX")}});
-    w.insert("SPONSOR", {{"Id", std::string("S2")}, {"EIN", std::string("980000002")},
-                         {"Name1", std::string("Overseas Mutual")}, {"Street1", std::string("10 Downing Street")},
-                         {"Foreign", kYes}, {"City", std::string("London")}, {"State", std::string("DC")},
-                         {"Zip", std::string("99999")}, {"ForeignState", std::string("Greater London Authority")},
-                         {"PostalCode", std::string("SW1A 2AA")}, {"CountryCode", std::string("UK")}});
+    w.insert("SPONSOR", {{"Id", std::string("S2")},
+                         {"EIN", std::string("980000002")},
+                         {"Name1", std::string("Overseas Mutual")},
+                         {"Street1", std::string("10 Downing Street")},
+                         {"Foreign", kYes},
+                         {"City", std::string("London")},
+                         {"State", std::string("DC")},
+                         {"Zip", std::string("99999")},
+                         {"ForeignState", std::string("Greater London Authority")},
+                         {"PostalCode", std::string("SW1A 2AA")},
+                         {"CountryCode", std::string("UK")}});
 
     // Inserted out of order: the run reads them in last-name order.
-    w.insert("T5BM100", Form("BAKER", {{"Corrected", kYes}, {"FirstName", std::string(" Ann Marie Katherine  Lou")},
-                                       {"MiddleInitial", std::string("Q")}, {"Suffix", std::string("Jr ")},
-                                       {"NameControl", std::string("BAKE")}, {"TIN", std::string("987654321")},
-                                       {"BirthDate", std::string("1975-01-02")}, {"Foreign", kYes},
-                                       {"Street", std::string("1 Rue de Rivoli")}, {"City", std::string("Paris")},
-                                       {"Zip", std::string("75001")}, {"ForeignCity", std::string("Paris")},
+    w.insert("T5BM100", Form("BAKER", {{"Corrected", kYes},
+                                       {"FirstName", std::string(" Ann Marie Katherine  Lou")},
+                                       {"MiddleInitial", std::string("Q")},
+                                       {"Suffix", std::string("Jr ")},
+                                       {"NameControl", std::string("BAKE")},
+                                       {"TIN", std::string("987654321")},
+                                       {"BirthDate", std::string("1975-01-02")},
+                                       {"Foreign", kYes},
+                                       {"Street", std::string("1 Rue de Rivoli")},
+                                       {"City", std::string("Paris")},
+                                       {"Zip", std::string("75001")},
+                                       {"ForeignCity", std::string("Paris")},
                                        {"ForeignState", std::string("Ile-de-France Region X")},
-                                       {"ForeignPostalCode", std::string("75001")}, {"CountryCode", std::string("FR")},
-                                       {"OriginOfPolicy", std::string("C")}, {"SponsorID", std::string("S1")},
-                                       {"RGuid", std::string("{B-2}")}, {"JTD", kYes}}));
-    w.insert("T5BM100", Form("Adams-Fitzgerald-Howe",
-                             {{"Corrected", kNo}, {"FirstName", std::string("Ada")},
-                              {"NameControl", std::string("ADAM")}, {"TIN", std::string("")},
-                              {"BirthDate", std::string("1980-07-04")}, {"Foreign", kNo},
-                              {"Street", std::string("1600 Pennsylvania Avenue Northwest Bldg")},
-                              {"Street2", std::string("Apt 4")}, {"City", std::string("Washington")},
-                              {"Zip", std::string("20001")}, {"ForeignCity", std::string("JUNK")},
-                              {"CountryCode", std::string("JK")}, {"OriginOfPolicy", std::string("A")},
-                              {"SponsorID", std::string("S1")}, {"RGuid", std::string("{A-1}")}, {"Jan", kYes},
-                              {"Feb", kYes}, {"Dec", kYes}}));
+                                       {"ForeignPostalCode", std::string("75001")},
+                                       {"CountryCode", std::string("FR")},
+                                       {"OriginOfPolicy", std::string("C")},
+                                       {"SponsorID", std::string("S1")},
+                                       {"RGuid", std::string("{B-2}")},
+                                       {"JTD", kYes}}));
+    w.insert("T5BM100",
+             Form("Adams-Fitzgerald-Howe", {{"Corrected", kNo},
+                                            {"FirstName", std::string("Ada")},
+                                            {"NameControl", std::string("ADAM")},
+                                            {"TIN", std::string("")},
+                                            {"BirthDate", std::string("1980-07-04")},
+                                            {"Foreign", kNo},
+                                            {"Street", std::string("1600 Pennsylvania Avenue Northwest Bldg")},
+                                            {"Street2", std::string("Apt 4")},
+                                            {"City", std::string("Washington")},
+                                            {"Zip", std::string("20001")},
+                                            {"ForeignCity", std::string("JUNK")},
+                                            {"CountryCode", std::string("JK")},
+                                            {"OriginOfPolicy", std::string("A")},
+                                            {"SponsorID", std::string("S1")},
+                                            {"RGuid", std::string("{A-1}")},
+                                            {"Jan", kYes},
+                                            {"Feb", kYes},
+                                            {"Dec", kYes}}));
     w.insert("T5BM100", Form("AAA NOT EFILED", {{"RGuid", std::string("{X}")}}));
     w.exec("UPDATE T5BM100 SET Mag = 0 WHERE LastName = 'AAA NOT EFILED'");
 
-    w.insert("T5BD100", {{"RGuid", std::string("{A-1}")}, {"LastName", std::string("ZED")},
-                         {"FirstName", std::string("Zoe ")}, {"TIN", std::string("   ")}});
-    w.insert("T5BD100", {{"RGuid", std::string("{A-1}")}, {"LastName", std::string("BROWN")},
-                         {"FirstName", std::string("Bob")}, {"MiddleInitial", std::string("K")},
-                         {"Suffix", std::string("III")}, {"NameControl", std::string("BROW")},
-                         {"TIN", std::string("111223333")}, {"BirthDate", std::string("2010-03-05")},
-                         {"JTD", kYes}, {"Jun", kYes}});
+    w.insert("T5BD100", {{"RGuid", std::string("{A-1}")},
+                         {"LastName", std::string("ZED")},
+                         {"FirstName", std::string("Zoe ")},
+                         {"TIN", std::string("   ")}});
+    w.insert("T5BD100", {{"RGuid", std::string("{A-1}")},
+                         {"LastName", std::string("BROWN")},
+                         {"FirstName", std::string("Bob")},
+                         {"MiddleInitial", std::string("K")},
+                         {"Suffix", std::string("III")},
+                         {"NameControl", std::string("BROW")},
+                         {"TIN", std::string("111223333")},
+                         {"BirthDate", std::string("2010-03-05")},
+                         {"JTD", kYes},
+                         {"Jun", kYes}});
     w.insert("T5BD100", {{"RGuid", std::string("{X}")}, {"LastName", std::string("OTHER FORM")}});
 
     struct OriginCase {
@@ -112,10 +157,10 @@ void WriteFixture(const std::string& path)
         const char* origin;
         const char* sponsorId;
     };
-    for (const OriginCase& c : {OriginCase{"A DUPLICATE", "A", "DUP"}, OriginCase{"A FOUND", "A", "S1"},
-                                OriginCase{"A MISSING", "A", "NONE"}, OriginCase{"B FOREIGN", "B", "S2"},
-                                OriginCase{"BLANK", "", "S1"}, OriginCase{"C", "C", "S1"},
-                                OriginCase{"LOWER A", "a", "S1"}, OriginCase{"PADDED A", "A ", "S1"}})
+    for (const OriginCase& c :
+         {OriginCase{"A DUPLICATE", "A", "DUP"}, OriginCase{"A FOUND", "A", "S1"}, OriginCase{"A MISSING", "A", "NONE"},
+          OriginCase{"B FOREIGN", "B", "S2"}, OriginCase{"BLANK", "", "S1"}, OriginCase{"C", "C", "S1"},
+          OriginCase{"LOWER A", "a", "S1"}, OriginCase{"PADDED A", "A ", "S1"}})
         w.insert("T5BM200", Form(c.lastName, {{"OriginOfPolicy", std::string(c.origin)},
                                               {"SponsorID", std::string(c.sponsorId)},
                                               {"RGuid", std::string(c.lastName)}}));
@@ -207,7 +252,6 @@ const Fields* LineOf(const std::vector<Fields>& lines, const std::string& lastNa
 
 Fields Empties(std::size_t n) { return Fields(n, std::string()); }
 
-
 Fields Zeros(std::size_t n) { return Fields(n, std::string("0")); }
 
 Fields Concat(std::initializer_list<Fields> parts)
@@ -223,7 +267,10 @@ TEST_F(Records1095BTest, TLineHasTheIssuerTrimmedAndCutAndTheFormCount)
     const Fields expected = Concat({{"T", "2019", "Acme Health Plan", "Benefits Office", "ACME", "BUS", "521234567",
                                      "Jane", "Q", "Doe", "", "(202) 5550100", "1600 Pennsylvania Avenue Northwest",
                                      "Suite 5", "Fort Lincoln Parkview", "DC", "20001", "0042"},
-                                    Empties(7), {"2"}, Empties(3), {" ", "1"}});
+                                    Empties(7),
+                                    {"2"},
+                                    Empties(3),
+                                    {" ", "1"}});
     EXPECT_EQ(tLine("100"), expected);
 }
 
@@ -255,8 +302,7 @@ TEST_F(Records1095BTest, CorrectedBlockKeepsNineValuesEitherWay)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Slice(lines[0], 3, 11), Concat({{"0"}, Empties(8)}));
     // Corrected: the record number again and the names cut to 20, then trimmed.
-    EXPECT_EQ(Slice(lines[1], 3, 11),
-              Concat({{"1", "2", "Ann Marie Katherine", "Q", "BAKER", "Jr"}, Empties(3)}));
+    EXPECT_EQ(Slice(lines[1], 3, 11), Concat({{"1", "2", "Ann Marie Katherine", "Q", "BAKER", "Jr"}, Empties(3)}));
 }
 
 TEST_F(Records1095BTest, ResponsibleIndividualIsWrittenTwiceAsStoredWithItsMonths)
@@ -266,23 +312,25 @@ TEST_F(Records1095BTest, ResponsibleIndividualIsWrittenTwiceAsStoredWithItsMonth
     const Fields& baker = lines[1];
     EXPECT_EQ(Slice(baker, 12, 23), (Fields{"2019", " Ann Marie Katherine", "Q", "BAKER", "Jr ", "", "", "BAKE", "",
                                             "IND", "987654321", ""}));
-    EXPECT_EQ(Slice(baker, 75, 95), Concat({{" Ann Marie Katherine", "Q", "BAKER", "Jr ", "BAKE", "IND", "987654321", ""},
-                                            {"1"}, Zeros(12)}));
+    EXPECT_EQ(
+        Slice(baker, 75, 95),
+        Concat({{" Ann Marie Katherine", "Q", "BAKER", "Jr ", "BAKE", "IND", "987654321", ""}, {"1"}, Zeros(12)}));
     // No TIN: the birth date stands after it; months without a value are "0".
     const Fields& adams = lines[0];
     EXPECT_EQ(Slice(adams, 22, 23), (Fields{"", "1980-07-04"}));
     EXPECT_EQ(Slice(adams, 75, 95),
               Concat({{"Ada", "", "Adams-Fitzgerald-How", "", "ADAM", "IND", "", "1980-07-04", "0", "1", "1"},
-                      Zeros(9), {"1"}}));
+                      Zeros(9),
+                      {"1"}}));
 }
 
 TEST_F(Records1095BTest, AddressGroupFollowsTheFormsForeignFlag)
 {
     const std::vector<Fields> lines = iLines("100");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(Slice(lines[0], 24, 37),
-              Concat({{"1600 Pennsylvania Avenue Northwest ", "Apt 4", "Washington", "DC", "20001", ""}, Empties(7),
-                      {"A"}}));
+    EXPECT_EQ(
+        Slice(lines[0], 24, 37),
+        Concat({{"1600 Pennsylvania Avenue Northwest ", "Apt 4", "Washington", "DC", "20001", ""}, Empties(7), {"A"}}));
     EXPECT_EQ(Slice(lines[1], 24, 37),
               Concat({Empties(6), {"1 Rue de Rivoli", "", "Paris", "FR", "", "Ile-de-France Reg", "75001", "C"}}));
 }
@@ -291,11 +339,10 @@ TEST_F(Records1095BTest, IssuerInTheILineIsAsStoredWithOnlyTheCuts)
 {
     const std::vector<Fields> lines = iLines("100");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(Slice(lines[0], 56, 74),
-              Concat({{" Acme Health Plan ", "Benefits Office ", "ACME", "BUS", "521234567", "(202) 5550100",
-                       "1600 Pennsylvania Avenue Northwest ", "Suite 5", "Fort Lincoln Parkview ", "DC", "20001",
-                       "0042"},
-                      Empties(7)}));
+    EXPECT_EQ(Slice(lines[0], 56, 74), Concat({{" Acme Health Plan ", "Benefits Office ", "ACME", "BUS", "521234567",
+                                                "(202) 5550100", "1600 Pennsylvania Avenue Northwest ", "Suite 5",
+                                                "Fort Lincoln Parkview ", "DC", "20001", "0042"},
+                                               Empties(7)}));
 }
 
 TEST_F(Records1095BTest, CoveredIndividualsOfTheFormFollowInLastNameOrder)
@@ -303,26 +350,27 @@ TEST_F(Records1095BTest, CoveredIndividualsOfTheFormFollowInLastNameOrder)
     const std::vector<Fields> lines = iLines("100");
     ASSERT_FALSE(lines.empty());
     const Fields& adams = lines[0];
-    EXPECT_EQ(Slice(adams, 96, 116), Concat({{"Bob", "K", "BROWN", "III", "BROW", "IND", "111223333", "", "1"},
-                                             Zeros(5), {"1"}, Zeros(6)}));
+    EXPECT_EQ(Slice(adams, 96, 116),
+              Concat({{"Bob", "K", "BROWN", "III", "BROW", "IND", "111223333", "", "1"}, Zeros(5), {"1"}, Zeros(6)}));
     // A TIN of blanks and no birth date: day zero of the date system.
     EXPECT_EQ(Slice(adams, 117, 137), Concat({{"Zoe ", "", "ZED", "", "", "IND", "   ", "1899-12-30"}, Zeros(13)}));
 }
 
 TEST_F(Records1095BTest, SponsorBlockOnlyForOriginAOrBWithExactlyOneSponsor)
 {
-    const Fields s1 = Concat({{"Capital Employers Trust", "Plan B", "", "530000001", "BUS",
-                               "2000 Massachusetts Avenue NW Suite ", "Floor 3", "Washington Navy Yard Anne", "DC",
-                               "20002", "1234"},
-                              Empties(7)});
-    const Fields s2 = Concat({{"Overseas Mutual", "", "", "980000002", "BUS"}, Empties(6),
+    const Fields s1 =
+        Concat({{"Capital Employers Trust", "Plan B", "", "530000001", "BUS", "2000 Massachusetts Avenue NW Suite ",
+                 "Floor 3", "Washington Navy Yard Anne", "DC", "20002", "1234"},
+                Empties(7)});
+    const Fields s2 = Concat({{"Overseas Mutual", "", "", "980000002", "BUS"},
+                              Empties(6),
                               {"10 Downing Street", "", "London", "UK", "", "Greater London Au", "SW1A 2AA"}});
     const struct {
         const char* lastName;
         Fields block;
     } cases[] = {
-        {"A DUPLICATE", Empties(18)}, {"A FOUND", s1},  {"A MISSING", Empties(18)}, {"B FOREIGN", s2},
-        {"BLANK", Empties(18)},       {"C", Empties(18)}, {"LOWER A", Empties(18)},  {"PADDED A", Empties(18)},
+        {"A DUPLICATE", Empties(18)}, {"A FOUND", s1},    {"A MISSING", Empties(18)}, {"B FOREIGN", s2},
+        {"BLANK", Empties(18)},       {"C", Empties(18)}, {"LOWER A", Empties(18)},   {"PADDED A", Empties(18)},
     };
     const std::vector<Fields> lines = iLines("200");
     ASSERT_EQ(lines.size(), std::size(cases));
