@@ -13,6 +13,7 @@
 #include "db/RememberedDatabase.h"
 #include "ui/BlinkingLabel.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/TfmKORVAStartup.h"
 #include "ui/WindowTestSupport.h"
 #include "util/Errors.h"
 
@@ -235,6 +236,18 @@ TEST_F(WindowTest, StatusPaneShowsOnlyWithText)
     EXPECT_FALSE(w.pnMessage->isVisible());
     w.SetStatus("");
     EXPECT_FALSE(w.pnMessage->isVisible());
+}
+
+TEST_F(WindowTest, TheSplashWindowFreesItselfWhenClosed)
+{
+    TfmKORVAStartup* splash = ShowStartup();
+    ASSERT_EQ(fmKORVAStartup, splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->size(), QSize(250, 43));
+    splash->hide();
+    splash->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fmKORVAStartup, nullptr);
 }
 
 } // namespace
