@@ -32,7 +32,9 @@ void WriteError(std::string_view text)
     std::fflush(stderr);
 }
 
-CliHost::CliHost(bool progressBar) : m_progressBar(progressBar) {}
+CliHost::CliHost(bool progressBar)
+    : m_progressBar(progressBar)
+{}
 
 void CliHost::setStatus(const std::string& text)
 {
@@ -46,7 +48,8 @@ void CliHost::setStatus(const std::string& text)
         drawBar();
         return;
     }
-    const std::string line = text + " (" + std::to_string(m_recordTotal) + (m_recordTotal == 1 ? " form)\n" : " forms)\n");
+    const std::string line =
+        text + " (" + std::to_string(m_recordTotal) + (m_recordTotal == 1 ? " form)\n" : " forms)\n");
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

@@ -28,7 +28,9 @@ const char* const kCliUsage =
 namespace {
 
 struct Parser {
-    explicit Parser(const std::vector<std::string>& arguments) : args(arguments) {}
+    explicit Parser(const std::vector<std::string>& arguments)
+        : args(arguments)
+    {}
 
     const std::vector<std::string>& args;
     std::size_t next = 0;

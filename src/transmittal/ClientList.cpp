@@ -12,8 +12,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kCountSql =
-    "SELECT COUNT(*) AS R FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:STATE)";
+constexpr const char* kCountSql = "SELECT COUNT(*) AS R FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:STATE)";
 constexpr const char* kClientByYearSql = "SELECT * FROM CLIENT WHERE ID = :ID AND TAXYEAR = :YEAR";
 
 unsigned char FoldAZ(char c)
@@ -39,7 +38,9 @@ bool TableNameLess(const std::string& a, const std::string& b)
 // Closes the scratch query however the look-up ends, so that no statement keeps a lock.
 class CloseOnExit {
 public:
-    explicit CloseOnExit(Query& query) : m_query(query) {}
+    explicit CloseOnExit(Query& query)
+        : m_query(query)
+    {}
     ~CloseOnExit() { m_query.close(); }
     CloseOnExit(const CloseOnExit&) = delete;
     CloseOnExit& operator=(const CloseOnExit&) = delete;

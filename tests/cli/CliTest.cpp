@@ -123,7 +123,8 @@ TEST_F(CliTest, WriteGivesTheWindowsBytesInGivenOrder)
     db.setFileName(DbPath());
     YearQueries queries(db);
     test::RecordingHost host;
-    WriteTransmittals(db, queries, host, Family::C1095, {{"10", true}, {"b5", true}}, FolderText(window.path().string()));
+    WriteTransmittals(db, queries, host, Family::C1095, {{"10", true}, {"b5", true}},
+                      FolderText(window.path().string()));
     for (const char* id : {"10", "b5"})
         EXPECT_EQ(ReadFileBytes(pathOf(id)), ReadFileBytes(window.file(TransmittalFileName(id, "1095C")))) << id;
 }

@@ -50,8 +50,8 @@ TEST_F(ClientListTest, ClientTablesOfFamilyInCaseInsensitiveOrder)
     std::vector<std::string> names{"left over"};
     ClientTables(m_db, "T5CM", names);
     EXPECT_TRUE(m_db.connected());
-    EXPECT_EQ(names, (std::vector<std::string>{"T5CM10", "T5CM2", "T5CMb5", "T5CMC3", "T5CMDUP", "T5CMNOCL",
-                                               "T5CMO'B", "T5CMOLD", "T5CMVOID"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"T5CM10", "T5CM2", "T5CMb5", "T5CMC3", "T5CMDUP", "T5CMNOCL", "T5CMO'B",
+                                               "T5CMOLD", "T5CMVOID"}));
     ClientTables(m_db, "", names);
     EXPECT_TRUE(names.empty()) << "no family chosen: no client";
 }

@@ -17,8 +17,12 @@ constexpr std::int64_t kNo = 0;
 Row Form(const std::string& lastName, std::int64_t mag = kYes, std::int64_t isVoid = kNo,
          const std::string& state = "DC")
 {
-    return {{"Mag", mag}, {"Void", isVoid}, {"State", state}, {"LastName", lastName},
-            {"FirstName", std::string("Pat")}, {"TIN", std::string("123456789")}};
+    return {{"Mag", mag},
+            {"Void", isVoid},
+            {"State", state},
+            {"LastName", lastName},
+            {"FirstName", std::string("Pat")},
+            {"TIN", std::string("123456789")}};
 }
 
 Row Client(const std::string& id, const std::string& name1, const std::string& year = "2019")
@@ -56,8 +60,8 @@ void WriteRunFixture(const std::string& path)
     w.insert("T5CM10", Form("Void", kYes, kYes));
     w.insert("T5CM10", Form("Paper", kNo));
     w.insert("T5CM10", Form("Virginia", kYes, kNo, "VA"));
-    for (const char* table : {"T5CM2", "T5CMb5", "T5CMC3", "T5CMO'B", "T5CMNOCL", "T5CMDUP", "T5CMOLD", "T5CM",
-                              "t5cm7"})
+    for (const char* table :
+         {"T5CM2", "T5CMb5", "T5CMC3", "T5CMO'B", "T5CMNOCL", "T5CMDUP", "T5CMOLD", "T5CM", "t5cm7"})
         w.insert(table, Form("Smith"));
     w.insert("T5CMVOID", Form("Gone", kYes, kYes));
     w.insert("T5CMVOID", Form("Unmarked", kNo));

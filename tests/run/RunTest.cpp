@@ -108,11 +108,11 @@ TEST_F(RunTest, WritesEachCheckedClientInListOrder)
     };
     run({{"10", true}, {"2", false}, {"VOID", true}, {"b5", true}, {"C3", false}});
 
-    EXPECT_EQ(m_host.events, Concat({"processEvents", "disabled",
-                                     "total 2", "status WORKING ON 10", "meter 2 0", "step", "step", kSaved + pathOf("10"),
-                                     "total 0", "status WORKING ON VOID", "meter 0 0", kSaved + pathOf("VOID"),
-                                     "total 1", "status WORKING ON b5", "meter 1 0", "step", kSaved + pathOf("b5")},
-                                    kCleanUp));
+    EXPECT_EQ(m_host.events,
+              Concat({"processEvents", "disabled", "total 2", "status WORKING ON 10", "meter 2 0", "step", "step",
+                      kSaved + pathOf("10"), "total 0", "status WORKING ON VOID", "meter 0 0", kSaved + pathOf("VOID"),
+                      "total 1", "status WORKING ON b5", "meter 1 0", "step", kSaved + pathOf("b5")},
+                     kCleanUp));
     EXPECT_EQ(FolderEntries(m_out.path()),
               (std::vector<std::string>{"10_2019_1095C_DC.txt", "VOID_2019_1095C_DC.txt", "b5_2019_1095C_DC.txt"}));
 
@@ -167,9 +167,9 @@ TEST_F(RunTest, ClientWithoutSingleRowEndsRun)
         TempDir out;
         m_host.events.clear();
         const std::string folder = FolderText(out.path().string());
-        EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", true}, {id, true}, {"b5", true}},
-                                       folder),
-                     SilentAbort);
+        EXPECT_THROW(
+            WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", true}, {id, true}, {"b5", true}}, folder),
+            SilentAbort);
         const std::string message = "error Client " + std::string(id) + " not found.";
         const auto at = std::find(m_host.events.begin(), m_host.events.end(), message);
         ASSERT_NE(at, m_host.events.end());
@@ -187,17 +187,16 @@ TEST_F(RunTest, IdThatIsNoFileNameEndsRun)
 {
     const std::filesystem::path folder = m_out.path() / "out";
     std::filesystem::create_directory(folder);
-    for (const std::string& id : std::vector<std::string>{"../x", "a/b", "a\\b", "c:d", "*", "?", "q\"t", "<", ">", "|", "tab\tx",
-                                 std::string("nul\0x", 5), "\x7f", ".", "..", ""}) {
+    for (const std::string& id : std::vector<std::string>{"../x", "a/b", "a\\b", "c:d", "*", "?", "q\"t", "<", ">", "|",
+                                                          "tab\tx", std::string("nul\0x", 5), "\x7f", ".", "..", ""}) {
         SCOPED_TRACE(id);
         m_host.events.clear();
         EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", false}, {id, true}, {"2", true}},
                                        FolderText(folder.string())),
                      SilentAbort);
-        EXPECT_EQ(m_host.events,
-                  Concat({"processEvents", "disabled",
-                          "error Client " + id + " cannot be written: its id is not a valid file name."},
-                         kCleanUp));
+        EXPECT_EQ(m_host.events, Concat({"processEvents", "disabled",
+                                         "error Client " + id + " cannot be written: its id is not a valid file name."},
+                                        kCleanUp));
         EXPECT_EQ(FolderEntries(m_out.path()), std::vector<std::string>{"out"});
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
@@ -214,8 +213,9 @@ TEST_F(RunTest, OtherErrorsPassOnAfterCleanUp)
     for (const Case& c : {Case{"NOTAB", folderText()}, Case{"10", FolderText((m_out.path() / "missing").string())}}) {
         SCOPED_TRACE(c.id);
         m_host.events.clear();
-        EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{c.id, true}, {"2", true}}, c.folderText),
-                     KorvaError);
+        EXPECT_THROW(
+            WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{c.id, true}, {"2", true}}, c.folderText),
+            KorvaError);
         ASSERT_GE(m_host.events.size(), kCleanUp.size());
         EXPECT_EQ(std::vector<std::string>(m_host.events.end() - 4, m_host.events.end()), kCleanUp);
         for (const std::string& event : m_host.events)
@@ -250,7 +250,8 @@ TEST_F(RunTest, NoLockHeldWhileMessageIsUp)
         if (!event.starts_with(kSaved) && !event.starts_with("error "))
             return;
         ++messages;
-        EXPECT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+        EXPECT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(writer);
         sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     };
     EXPECT_THROW(run({{"10", true}, {"DUP", true}}), SilentAbort);
