@@ -185,9 +185,7 @@ void addClient100(sample::YearDbWriter& w)
     w.insert("T5CM100", clark());
     w.insert("T5CM100", baker());
     w.insert("T5CM100", adams());
-    Row voided = formRow("Aaron", "{V}");
-    voided.emplace_back("Void", yes());
-    w.insert("T5CM100", voided);
+    w.insert("T5CM100", {{"Mag", yes()}, {"Void", yes()}, {"State", "DC"}, {"LastName", "Aaron"}});
     // Baker's covered individuals, also out of name order, and a row of Adams's.
     w.insert("T5CD100", covered("{B}", "Zed", "Zane", sample::Null{}, sample::Null{}, ""));
     w.insert("T5CD100", covered("{B}", "Bartholomew-Alexander", "Carter ", "222334444", "1990-01-02", "JAN"));

@@ -2,7 +2,6 @@
 // The 1095-C lines built from a fixture year database, checked value by value at their 1-based
 // positions, plus one golden file of client 100's finished lines.
 
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -266,9 +265,7 @@ TEST_F(Records1095C, GoldenFileOfClient100)
     std::string text;
     for (const Fields& fields : allLines("100"))
         text += RecordLine(fields) + "\r\n";
-    const char* data = std::getenv("KORVA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::string golden = ReadFileBytes(std::string(data) + "/records1095c_client100.txt");
+    const std::string golden = ReadFileBytes(KORVA_RECORDS_C_GOLDEN);
     std::istringstream expected(golden), actual(text);
     for (std::string want, got; std::getline(expected, want);) {
         ASSERT_TRUE(std::getline(actual, got)) << "missing line: " << want;
