@@ -35,7 +35,7 @@ std::string groupThousands(std::uint64_t whole)
     std::string grouped;
     const std::size_t lead = digits.size() % 3;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0)
+        if (i != 0 && (i + 3 - lead) % 3 == 0) // i - lead would wrap below zero
             grouped.push_back(',');
         grouped.push_back(digits[i]);
     }

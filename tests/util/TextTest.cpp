@@ -73,6 +73,8 @@ TEST(Amounts, FormatPremium)
         {"1J", -0.004, "0.00"}, {"1B", 1234.5, "1,234.50"}, {"1B", 999.995, "1,000.00"},
         {"1A", 12.5, ""},       {"1b", 12.5, ""},           {" 1B", 12.5, ""},
         {"", 12.5, ""},         {"1B ", 12.5, ""},
+        // Integer parts of two, five and eight digits: the first group is two digits long.
+        {"1C", 56, "56.00"},    {"1D", 12345.67, "12,345.67"}, {"1J", 12345678.9, "12,345,678.90"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatPremium(c.code, *AmountFromCurrency(c.amount)), c.expected) << c.code << " " << c.amount;
