@@ -68,17 +68,46 @@ TEST(Amounts, FormatPremium)
         const char* expected;
     };
     const Case cases[] = {
-        {"1B", 0, "0.00"},      {"1B", 0.001, "0.00"},      {"1K", 1234567.891, "1,234,567.89"},
-        {"1C", 0.125, "0.12"},  {"1D", 0.135, "0.14"},      {"1E", -5.5, "-5.50"},
-        {"1J", -0.004, "0.00"}, {"1B", 1234.5, "1,234.50"}, {"1B", 999.995, "1,000.00"},
-        {"1A", 12.5, ""},       {"1b", 12.5, ""},           {" 1B", 12.5, ""},
-        {"", 12.5, ""},         {"1B ", 12.5, ""},
+        {"1B", 0, "0.00"},
+        {"1B", 0.001, "0.00"},
+        {"1K", 1234567.891, "1,234,567.89"},
+        {"1C", 0.125, "0.12"},
+        {"1D", 0.135, "0.14"},
+        {"1E", -5.5, "-5.50"},
+        {"1J", -0.004, "0.00"},
+        {"1B", 1234.5, "1,234.50"},
+        {"1B", 999.995, "1,000.00"},
+        {"1A", 12.5, ""},
+        {"1b", 12.5, ""},
+        {" 1B", 12.5, ""},
+        {"", 12.5, ""},
+        {"1B ", 12.5, ""},
         // Integer parts of two, five and eight digits: the first group is two digits long.
-        {"1C", 56, "56.00"},    {"1D", 12345.67, "12,345.67"}, {"1J", 12345678.9, "12,345,678.90"},
+        {"1C", 56, "56.00"},
+        {"1D", 12345.67, "12,345.67"},
+        {"1J", 12345678.9, "12,345,678.90"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatPremium(c.code, *AmountFromCurrency(c.amount)), c.expected) << c.code << " " << c.amount;
     EXPECT_EQ(FormatPremium("1B", Amount{INT64_MIN}), "-922,337,203,685,477.58");
+}
+
+// Every length of the integer part, against grouping done the plain way: a comma before each
+// group of three digits counted from the point.
+TEST(Amounts, FormatPremiumGroupsEveryLength)
+{
+    std::string digits;
+    for (int length = 1; length <= 18; ++length) {
+        digits.push_back(static_cast<char>('1' + length % 9));
+        std::string grouped = digits;
+        for (int at = length - 3; at > 0; at -= 3)
+            grouped.insert(static_cast<std::size_t>(at), ",");
+        const std::int64_t whole = std::stoll(digits);
+        if (whole > INT64_MAX / 10000)
+            break;
+        EXPECT_EQ(FormatPremium("1E", Amount{whole * 10000 + 4700}), grouped + ".47") << length;
+        EXPECT_EQ(FormatPremium("1E", Amount{-whole * 10000 - 4700}), "-" + grouped + ".47") << length;
+    }
 }
 
 namespace {
