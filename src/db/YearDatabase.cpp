@@ -7,6 +7,8 @@
 #include <fstream>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Sqlite.h"
@@ -141,6 +143,23 @@ void YearDatabase::connect()
         throw DbError("no year database file is set", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     checkFile(m_fileName);
     openChecked();
+    struct stat opened {};
+    if (::stat(m_fileName.c_str(), &opened) == 0) {
+        m_device = opened.st_dev;
+        m_inode = opened.st_ino;
+    }
+}
+
+void YearDatabase::checkFileUnchanged()
+{
+    if (!m_db)
+        return;
+    struct stat now {};
+    if (::stat(m_fileName.c_str(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode)
+        return;
+    disconnect();
+    throw DbError(m_fileName + ": the file was replaced or removed after it was opened; open the database again",
+                  SQLITE_CANTOPEN, SQLITE_CANTOPEN);
 }
 
 // Read-only, keyed, and the schema read at once: a wrong password, random bytes and a damaged
@@ -157,7 +176,16 @@ void YearDatabase::openChecked()
     if (sqlite3_key(db.get(), m_password.data(), static_cast<int>(m_password.size())) != SQLITE_OK)
         sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
     checkCipherEngine(db.get());
-    loadTables(db.get());
+    try {
+        loadTables(db.get());
+    } catch (const DbError& e) {
+        // Read-only, we can neither roll the product's interrupted change back nor ignore it.
+        if (e.extendedCode() == SQLITE_READONLY_ROLLBACK)
+            throw DbError(m_fileName + ": the product's last change to this file was interrupted (a rollback "
+                                       "journal lies beside it); open the file in the product once, then try again",
+                          e.code(), e.extendedCode());
+        throw;
+    }
     if (m_guard->objects.empty())
         throw DbError(m_fileName + ": holds no tables, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
     auto authorize = [](void* guard, int action, const char* a3, const char* a4, const char* database,
@@ -275,6 +303,7 @@ void YearDatabase::checkPlainTable(const std::string& table)
 
 ReadTransaction::ReadTransaction(YearDatabase& db) : m_db(&db)
 {
+    db.checkFileUnchanged();
     sqlite::Execute(db.handle(), "BEGIN", db.fileName());
 }
 

@@ -58,6 +58,11 @@ public:
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);
+    // The open connection keeps reading the file it opened, even after the product replaced or
+    // removed it: its output would then come from data that is no longer there. Throws a DbError
+    // (and disconnects, so that the next connect opens what the path names now) when the path no
+    // longer names the opened file. Every read transaction checks this first.
+    void checkFileUnchanged();
 
 private:
     struct Guard; // what the engine's authorizer checks against
@@ -67,6 +72,8 @@ private:
     std::string m_fileName;
     std::string m_password = kPassword;
     sqlite3* m_db = nullptr;
+    unsigned long long m_device = 0; // of the file opened, to notice a replaced file
+    unsigned long long m_inode = 0;
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;
 };

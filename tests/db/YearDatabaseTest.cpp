@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -333,4 +334,53 @@ TEST(YearDatabaseConnection, LookupsUseTheProductsIndexes)
             details += plan.asText("detail") + "; ";
         EXPECT_TRUE(contains(details, "USING INDEX")) << sql << ": " << details;
     }
+}
+
+// The product writing at the same moment delays a read instead of failing it.
+TEST(YearDatabaseConnection, WaitsForTheProductsWriteLock)
+{
+    FixtureDb file;
+    fillClient100(file);
+    ProductWriter product(file.path());
+    ASSERT_EQ(product.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    std::thread release([&product] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        product.exec("COMMIT");
+    });
+    YearDatabase db;
+    db.setFileName(file.path());
+    std::string error;
+    try {
+        walkClient100(db); // connects while the lock is held
+    } catch (const DbError& e) {
+        error = e.what();
+    }
+    release.join();
+    EXPECT_EQ(error, "");
+}
+
+// A change the product did not finish leaves a hot journal; a read-only connection may not roll
+// it back, and must say so instead of reading a half-written file.
+TEST(YearDatabaseConnection, InterruptedProductWriteIsReportedAndLeftAlone)
+{
+    FixtureDb file;
+    fillClient100(file);
+    const std::string copy = file.dir().file("copy.abs");
+    {
+        ProductWriter product(file.path());
+        ASSERT_EQ(product.exec("PRAGMA cache_size = 10"), SQLITE_OK);
+        ASSERT_EQ(product.exec("BEGIN"), SQLITE_OK);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(product.exec("INSERT INTO T5CM100 SELECT * FROM T5CM100"), SQLITE_OK);
+        // Caught in the middle: the file and its journal as a crash would leave them.
+        std::filesystem::copy_file(file.path(), copy);
+        std::filesystem::copy_file(file.path() + "-journal", copy + "-journal");
+        product.exec("ROLLBACK");
+    }
+    const std::string before = ReadFileBytes(copy);
+    const std::string journal = ReadFileBytes(copy + "-journal");
+    const std::string error = firstError(copy, YearDatabase::kPassword, walkClient100);
+    EXPECT_TRUE(contains(error, copy + ": the product's last change to this file was interrupted")) << error;
+    EXPECT_EQ(ReadFileBytes(copy), before);
+    EXPECT_EQ(ReadFileBytes(copy + "-journal"), journal);
 }
