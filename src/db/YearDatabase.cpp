@@ -176,6 +176,9 @@ void YearDatabase::openChecked()
     if (sqlite3_key(db.get(), m_password.data(), static_cast<int>(m_password.size())) != SQLITE_OK)
         sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
     checkCipherEngine(db.get());
+    // The master query walks a client's forms in last-name order, one table page per row:
+    // with the engine's 2 MB default a big client decrypts most pages again and again.
+    sqlite::Execute(db.get(), "PRAGMA cache_size = -32768", m_fileName);
     try {
         loadTables(db.get());
     } catch (const DbError& e) {
