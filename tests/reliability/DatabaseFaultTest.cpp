@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// The run while the product holds or changes the year database: a lock released in time only
+// delays the run, one held longer is a clear error and no hang; each client's file shows one
+// consistent state even while the product writes; a file damaged or replaced after the list was
+// read is a clear error with nothing partial written; and our reading never changes its bytes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sqlcipher/sqlite3.h>
+
+#include "reliability/ReliabilitySupport.h"
+#include "support/Fixture.h"
+#include "transmittal/ClientList.h"
+
+namespace korva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kClients{"A1", "A2", "A3"};
+
+std::string FileOf(const std::string& id) { return TransmittalFileName(id, "1095C"); }
+
+void WriteClients(FixtureDb& file, const std::map<std::string, int>& forms)
+{
+    for (const auto& [id, count] : forms) {
+        file.addClient(id);
+        file.addFormTables(Family::C1095, id);
+        for (int i = 0; i < count; ++i)
+            file.writer().insert("T5CM" + id, FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
+    }
+    file.finish();
+}
+
+// The product's own connection: writes without waiting for our locks.
+class ProductConnection {
+public:
+    explicit ProductConnection(const std::string& path)
+    {
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(m_db, YearDatabase::kPassword, 12);
+    }
+    ~ProductConnection() { sqlite3_close(m_db); }
+    ProductConnection(const ProductConnection&) = delete;
+    ProductConnection& operator=(const ProductConnection&) = delete;
+    int exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    std::string error() const { return sqlite3_errmsg(m_db); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class DatabaseFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = std::make_unique<FixtureDb>();
+        WriteClients(*s_db, {{"A1", 3}, {"A2", 300}, {"A3", 2}});
+        TempDir reference;
+        RecordingHost host;
+        ASSERT_EQ(RunClients(s_db->path(), kClients, Family::C1095, FolderText(reference.path().string()), host), "ok");
+        for (const std::string& id : kClients)
+            s_reference[id] = ReadFileBytes(reference.file(FileOf(id)));
+    }
+    static void TearDownTestSuite() { s_db.reset(); }
+
+    // A private copy of the fixture that a test may lock, change or damage.
+    std::string copyOfDatabase(const std::string& name = "FW2019.abs")
+    {
+        const std::string path = m_work.file(name);
+        fs::copy_file(s_db->path(), path);
+        return path;
+    }
+    std::string folderText() const { return FolderText(m_out.path().string()); }
+    std::string written(const std::string& id) const { return ReadFileBytes(m_out.file(FileOf(id))); }
+
+    static std::unique_ptr<FixtureDb> s_db;
+    static std::map<std::string, std::string> s_reference;
+    TempDir m_work;
+    TempDir m_out;
+};
+
+std::unique_ptr<FixtureDb> DatabaseFaults::s_db;
+std::map<std::string, std::string> DatabaseFaults::s_reference;
+
+// The product takes its write lock while the first success message is up; the run's next client
+// waits for it. In a child process, so that a hang ends the child and not the suite.
+TEST_F(DatabaseFaults, ProductWriteLockDelaysOrStopsTheRun)
+{
+    struct Case {
+        const char* name;
+        int releaseAfterMs; // < 0: held until the run has ended
+        std::string outcome;
+    };
+    const std::string db = copyOfDatabase();
+    const Case cases[] = {
+        {"released within the busy timeout", 300, "ok"},
+        {"held past the busy timeout", -1, "error: " + db + ": database is locked"},
+    };
+    const std::string before = ReadFileBytes(db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string outcome = InChild([&] {
+            ProductConnection product(db);
+            std::thread release;
+            RecordingHost host;
+            bool locked = false;
+            host.onEvent = [&](const std::string& event) {
+                if (locked || !event.starts_with(kSavedEvent))
+                    return;
+                locked = product.exec("BEGIN EXCLUSIVE") == SQLITE_OK;
+                if (c.releaseAfterMs >= 0)
+                    release = std::thread([&product, ms = c.releaseAfterMs] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                        product.exec("COMMIT");
+                    });
+            };
+            std::string result = RunClients(db, kClients, Family::C1095, folderText(), host);
+            if (release.joinable())
+                release.join();
+            product.exec("ROLLBACK");
+            return locked ? result : "the product could not take its lock: " + product.error();
+        });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(written("A1"), s_reference["A1"]);
+        if (c.outcome == "ok") {
+            EXPECT_EQ(written("A2"), s_reference["A2"]);
+            EXPECT_EQ(written("A3"), s_reference["A3"]);
+        } else {
+            EXPECT_EQ(TreeEntries(m_out.path()), std::vector<std::string>{FileOf("A1")});
+        }
+        fs::remove(m_out.file(FileOf("A2")));
+        fs::remove(m_out.file(FileOf("A3")));
+    }
+    EXPECT_EQ(ReadFileBytes(db), before);
+}
+
+// In WAL mode the product can commit while we read. Its changes, made between the count of a
+// client's forms and the walk over them, must not reach that client's file: the count in the T
+// line, the I lines and the names all come from the state the client's read began with.
+TEST_F(DatabaseFaults, ClientFileShowsOneStateWhileTheProductCommits)
+{
+    const std::string db = copyOfDatabase();
+    ProductConnection product(db);
+    ASSERT_EQ(product.exec("PRAGMA journal_mode = WAL"), SQLITE_OK) << product.error();
+    std::vector<std::string> commits;
+    RecordingHost host;
+    host.onEvent = [&](const std::string& event) {
+        const char* sql = nullptr;
+        if (event == "total 300")
+            sql = "INSERT INTO T5CMA2 (Mag, Void, State, LastName) VALUES (1, 0, 'DC', 'AAAA');"
+                  "UPDATE CLIENT SET Name1 = 'CHANGED' WHERE Id = 'A2'";
+        else if (event == "step" && commits.size() == 1)
+            sql = "DELETE FROM T5CMA2 WHERE LastName = 'NAME1299'";
+        if (sql)
+            commits.push_back(product.exec(sql) == SQLITE_OK ? "committed" : product.error());
+    };
+    EXPECT_EQ(RunClients(db, {"A2"}, Family::C1095, folderText(), host), "ok");
+    EXPECT_EQ(commits, (std::vector<std::string>{"committed", "committed"})) << "the product must not be held up";
+    EXPECT_EQ(written("A2"), s_reference["A2"]);
+
+    // The next run sees the product's changes.
+    host.onEvent = nullptr;
+    EXPECT_EQ(RunClients(db, {"A2"}, Family::C1095, folderText(), host), "ok");
+    const auto lines = FileLines(written("A2"));
+    ASSERT_EQ(lines.size(), 301u);
+    EXPECT_EQ(LineValues(lines[0])[3], "CHANGED");
+    EXPECT_TRUE(Contains(lines[1], "|AAAA|"));
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes)
+{
+    const std::string next = path + ".new";
+    WriteFileBytes(next, bytes);
+    fs::rename(next, path);
+}
+
+// The list is read, then the file changes under the open connection, then the run starts (the
+// window keeps its connection open between the two). Whatever the damage, the run stops with a
+// clear error, writes no partial or wrong file, and leaves the file's bytes as it found them.
+TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
+{
+    FixtureDb other("other.abs");
+    WriteClients(other, {{"A1", 1}});
+    const std::string otherBytes = ReadFileBytes(other.path());
+
+    const std::string kMalformed = ": database disk image is malformed";
+    const std::string kReplaced = ": the file was replaced or removed after it was opened; open the database again";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"emptied in place", [](const std::string& path) { fs::resize_file(path, 0); }, ": no such table: CLIENT"},
+        {"cut to its first page in place", [](const std::string& path) { fs::resize_file(path, 1024); }, kMalformed},
+        {"overwritten in place",
+         [](const std::string& path) {
+             const std::string bytes = ReadFileBytes(path);
+             const std::size_t from = 1024;
+             WriteFileBytes(path, bytes.substr(0, from) + RandomBytes(bytes.size() - from, 3));
+         },
+         kMalformed},
+        {"replaced by another year database", [&](const std::string& path) { ReplaceFile(path, otherBytes); }, kReplaced},
+        {"replaced by random bytes", [](const std::string& path) { ReplaceFile(path, RandomBytes(64 * 1024, 5)); }, kReplaced},
+        {"removed", [](const std::string& path) { fs::remove(path); }, kReplaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = copyOfDatabase(std::string(c.name) + ".abs");
+        TempDir out;
+        YearDatabase db;
+        db.setFileName(path);
+        YearQueries queries(db);
+        {
+            ReadTransaction reading(db);
+            std::vector<std::string> ids;
+            for (const ClientListEntry& entry : QualifyingClients(db, queries.ABSQuery1, "T5CM"))
+                ids.push_back(entry.id);
+            ASSERT_EQ(ids, kClients);
+        }
+        c.damage(path);
+        const std::string damaged = fs::exists(path) ? ReadFileBytes(path) : "(none)";
+
+        RecordingHost host;
+        const std::string outcome = RunOutcome([&] {
+            WriteTransmittals(db, queries, host, Family::C1095, {{"A1", true}, {"A2", true}, {"A3", true}},
+                              FolderText(out.path().string()));
+        });
+        EXPECT_EQ(outcome, "error: " + path + c.reason);
+        EXPECT_TRUE(TreeEntries(out.path()).empty()) << "nothing may be written from a changed file";
+        EXPECT_EQ(fs::exists(path) ? ReadFileBytes(path) : "(none)", damaged);
+    }
+}
+
+} // namespace
+} // namespace korva::test
