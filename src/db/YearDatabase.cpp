@@ -25,7 +25,7 @@ constexpr char kPlainSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 // Failures the engine reports vaguely (a folder is a "disk I/O error") are told in plain words
 // before the engine sees the file. A 0-byte file would open as an empty database: it is no year
 // database, and must never look like one without clients.
-void checkFile(const std::string& path)
+void checkFile(const std::string& path, bool plainImage)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -41,6 +41,8 @@ void checkFile(const std::string& path)
     if (fs::file_size(path, ec) == 0 && !ec)
         throw DbError(path + ": the file is empty, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
 
+    if (plainImage)
+        return;
     char header[sizeof kPlainSqliteHeader] = {};
     std::ifstream in(path, std::ios::binary);
     if (in.read(header, sizeof header) && std::memcmp(header, kPlainSqliteHeader, sizeof header) == 0)
@@ -141,7 +143,7 @@ void YearDatabase::connect()
         return;
     if (m_fileName.empty())
         throw DbError("no year database file is set", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
-    checkFile(m_fileName);
+    checkFile(m_fileName, m_plainImage);
     openChecked();
     struct stat opened {};
     if (::stat(m_fileName.c_str(), &opened) == 0) {
@@ -167,18 +169,18 @@ void YearDatabase::checkFileUnchanged()
 void YearDatabase::openChecked()
 {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // One thread uses the connection: without its mutex every column read is two calls fewer.
+    const int rc = sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite::ConnectionPtr db(raw);
     if (rc != SQLITE_OK)
         sqlite::ThrowError(db.get(), rc, m_fileName);
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-    if (sqlite3_key(db.get(), m_password.data(), static_cast<int>(m_password.size())) != SQLITE_OK)
-        sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
-    checkCipherEngine(db.get());
-    // The master query walks a client's forms in last-name order, one table page per row:
-    // with the engine's 2 MB default a big client decrypts most pages again and again.
-    sqlite::Execute(db.get(), "PRAGMA cache_size = -32768", m_fileName);
+    if (!m_plainImage) {
+        if (sqlite3_key(db.get(), m_password.data(), static_cast<int>(m_password.size())) != SQLITE_OK)
+            sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
+        checkCipherEngine(db.get());
+    }
     try {
         loadTables(db.get());
     } catch (const DbError& e) {
@@ -191,6 +193,9 @@ void YearDatabase::openChecked()
     }
     if (m_guard->objects.empty())
         throw DbError(m_fileName + ": holds no tables, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
+    // The master query walks a client's forms in last-name order, one table page per row:
+    // with the engine's 2 MB default a big client decrypts most pages again and again.
+    sqlite::Execute(db.get(), "PRAGMA cache_size = -32768", m_fileName);
     auto authorize = [](void* guard, int action, const char* a3, const char* a4, const char* database,
                         const char* view) {
         return static_cast<Guard*>(guard)->authorize(action, a3, a4, database, view);
