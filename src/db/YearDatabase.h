@@ -65,12 +65,16 @@ public:
     void checkFileUnchanged();
 
 private:
+    // The fuzzers read unencrypted images through this same code (an encrypted page fails its
+    // check at any change); only they define this type, the program never does.
+    friend struct PlainImageAccess;
     struct Guard; // what the engine's authorizer checks against
     void openChecked();
     void loadTables(sqlite3* db);
 
     std::string m_fileName;
     std::string m_password = kPassword;
+    bool m_plainImage = false; // an unencrypted file, opened without a key (fuzzers only)
     sqlite3* m_db = nullptr;
     unsigned long long m_device = 0; // of the file opened, to notice a replaced file
     unsigned long long m_inode = 0;
