@@ -2,6 +2,7 @@
 #include "db/Query.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "db/DbError.h"
@@ -44,6 +45,66 @@ std::size_t copyQuoted(const std::string& sql, std::size_t pos, std::string& out
     return end;
 }
 
+constexpr char upperAZ(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Field names are matched as the engine matches them: ASCII letters without regard to case. The
+// hash and the comparison fold case as they go, so a field read (about two hundred per I line)
+// neither allocates nor copies its name. The hash looks at the length and three letters only:
+// the product's field names differ there nearly always, and the comparison settles the rest.
+struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept
+    {
+        const std::size_t n = name.size();
+        if (n == 0)
+            return 0;
+        const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(upperAZ(name[i]))); };
+        return (n * 0x9E3779B1u) ^ (at(0) << 8) ^ (at(n / 2) << 16) ^ (at(n - 1) << 24);
+    }
+};
+
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept
+    {
+        if (a.size() != b.size())
+            return false;
+        // The kept names are in upper case, as the builders spell them: most reads match bytewise.
+        if (std::memcmp(a.data(), b.data(), a.size()) == 0)
+            return true;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (upperAZ(a[i]) != upperAZ(b[i]))
+                return false;
+        }
+        return true;
+    }
+};
+
+// Counting the rows of a result does not depend on their order: a trailing "ORDER BY" of plain
+// column names is dropped from the counted text, so that the engine counts in one pass over the
+// table instead of walking the sort index and fetching every row from it. Anything else after
+// ORDER BY (a LIMIT, an expression) keeps the text whole.
+std::string unorderedText(const std::string& sql)
+{
+    std::string upper;
+    upper.reserve(sql.size());
+    for (char c : sql)
+        upper.push_back(upperAZ(c));
+    const std::size_t pos = upper.rfind(" ORDER BY ");
+    if (pos == std::string::npos)
+        return sql;
+    // Only names may follow: a quote or a parenthesis after it would mean that this ORDER BY
+    // belongs to a quoted text or a subquery, not to the outer query.
+    for (std::size_t i = pos + 10; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (!isNameChar(c) && c != ' ' && c != ',' && c != '.')
+            return sql;
+    }
+    if (upper.find("LIMIT", pos) != std::string::npos || upper.find("OFFSET", pos) != std::string::npos)
+        return sql;
+    return sql.substr(0, pos);
+}
+
 std::string shown(std::string_view value)
 {
     constexpr std::size_t kMax = 60;
@@ -61,7 +122,7 @@ struct PreparedQuery {
     std::string sql;
     sqlite::StatementPtr statement;
     sqlite::StatementPtr counter; // SELECT COUNT(*) over the same text, prepared when first asked
-    std::unordered_map<std::string, int> columns; // upper-case field name -> column
+    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> columns; // upper-case field name -> column
 };
 
 struct Query::Impl {
@@ -70,6 +131,11 @@ struct Query::Impl {
     std::unordered_map<std::string, std::string> params; // upper-case name -> value
     std::unordered_map<std::string, PreparedQuery> kept;  // final SQL text -> statement
     PreparedQuery* current = nullptr;
+    // The last final text and its statement: the builders reopen the same query once per form
+    // with new values only, which then needs neither a new text nor a search of the kept ones.
+    std::string lastFinal;
+    std::string lastTable; // the FILESPEC value lastFinal was made with
+    PreparedQuery* lastPrepared = nullptr;
     std::string source; // the table, for messages
     bool onRow = false;
     int recNo = 0;
@@ -117,6 +183,39 @@ struct Query::Impl {
         return out;
     }
 
+    // The final text of the last open when neither the text nor the table changed since.
+    const std::string* reusableFinal() const
+    {
+        if (!lastPrepared)
+            return nullptr;
+        auto it = params.find(std::string(kTableParam));
+        const std::string noTable;
+        if ((it == params.end() ? noTable : it->second) != lastTable)
+            return nullptr;
+        return &lastFinal;
+    }
+
+    PreparedQuery& preparedForOpen()
+    {
+        if (reusableFinal())
+            return *lastPrepared;
+        std::string text = finalSql();
+        PreparedQuery& entry = prepared(text);
+        auto it = params.find(std::string(kTableParam));
+        lastTable = it == params.end() ? std::string() : it->second;
+        lastFinal = std::move(text);
+        lastPrepared = &entry;
+        return entry;
+    }
+
+    void forgetPrepared()
+    {
+        kept.clear();
+        lastPrepared = nullptr;
+        lastFinal.clear();
+        lastTable.clear();
+    }
+
     std::string tableAfterFrom() const
     {
         const std::string upper = sqlite::UpperAscii(sql);
@@ -138,7 +237,7 @@ struct Query::Impl {
         if (it != kept.end())
             return it->second;
         if (kept.size() >= kMaxKeptStatements)
-            kept.clear();
+            forgetPrepared();
         if (!source.empty() && source != "the query")
             database().checkPlainTable(source);
         PreparedQuery entry;
@@ -188,7 +287,7 @@ struct Query::Impl {
     int column(std::string_view field) const
     {
         requireOpen();
-        auto it = current->columns.find(sqlite::UpperAscii(field));
+        auto it = current->columns.find(field);
         if (it == current->columns.end())
             throw DbError("no such field: " + std::string(field) + " in " + source);
         return it->second;
@@ -221,7 +320,7 @@ Query::Query(YearDatabase& db, std::string sql) : m_impl(std::make_unique<Impl>(
 Query::~Query()
 {
     close();
-    m_impl->kept.clear();
+    m_impl->forgetPrepared();
     if (m_impl->db)
         m_impl->db->detach(this);
 }
@@ -231,6 +330,7 @@ void Query::setSql(std::string sql)
     close();
     m_impl->sql = std::move(sql);
     m_impl->params.clear();
+    m_impl->lastPrepared = nullptr;
 }
 
 const std::string& Query::sql() const { return m_impl->sql; }
@@ -244,7 +344,7 @@ void Query::open()
 {
     close();
     Impl& d = *m_impl;
-    PreparedQuery& prepared = d.prepared(d.finalSql());
+    PreparedQuery& prepared = d.preparedForOpen();
     d.bind(prepared.statement.get());
     d.current = &prepared;
     try {
@@ -275,7 +375,8 @@ int Query::recordCount()
         return 0;
     if (d.count < 0) {
         if (!d.current->counter)
-            d.current->counter.reset(d.database().prepare("SELECT COUNT(*) FROM (" + d.current->sql + ")"));
+            d.current->counter.reset(
+                d.database().prepare("SELECT COUNT(*) FROM (" + unorderedText(d.current->sql) + ")"));
         sqlite3_stmt* s = d.current->counter.get();
         d.bind(s);
         const int rc = sqlite3_step(s);
@@ -314,8 +415,9 @@ std::string Query::asText(std::string_view field) const
 {
     int col;
     sqlite3_stmt* s = m_impl->valueAt(field, col);
-    if (!s || sqlite3_column_type(s, col) == SQLITE_NULL)
+    if (!s)
         return {};
+    // A NULL reads as no text at all: the engine gives a null pointer and 0 bytes for it.
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
     return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
 }
@@ -411,7 +513,7 @@ Date Query::asDate(std::string_view field) const
 void Query::releaseStatements() noexcept
 {
     close();
-    m_impl->kept.clear();
+    m_impl->forgetPrepared();
 }
 
 void Query::forgetDatabase() noexcept

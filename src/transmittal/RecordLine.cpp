@@ -81,28 +81,32 @@ std::string FinishLine(std::string_view delimited)
 
 std::string RecordLine(const Fields& fields)
 {
+    // Every byte of a value yields at most one byte of the line, plus one "|" per value and the
+    // final one: the line is written into a buffer of that size and cut to what was written.
     std::size_t size = fields.size() + 1;
     for (const std::string& entry : fields)
         size += entry.size();
-    std::string line;
-    line.reserve(size);
+    std::string line(size, '\0');
+    char* const begin = line.data();
+    char* out = begin;
     // The quotes that the delimited text would add are deleted again when the line is finished,
     // so the line is the values joined by "|" with the finishing rules applied byte by byte. A
     // "|" stands between two values, so a blank run never reaches across values.
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i != 0)
-            line.push_back('|');
+            *out++ = '|';
         for (char c : fields[i]) {
             if (breaksLine(c))
                 c = ' ';
             else if (c == '"')
                 continue;
-            if (c == ' ' && !line.empty() && line.back() == ' ')
+            if (c == ' ' && out != begin && out[-1] == ' ')
                 continue;
-            line.push_back(upperAZ(c));
+            *out++ = upperAZ(c);
         }
     }
-    line.push_back('|');
+    *out++ = '|';
+    line.resize(static_cast<std::size_t>(out - begin));
     return line;
 }
 

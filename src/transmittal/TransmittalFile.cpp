@@ -36,20 +36,6 @@ void checkFileName(const std::string& path, std::string_view name)
         cannotWrite(path, "the client id cannot be part of a file name");
 }
 
-std::string fileBytes(const Lines& lines)
-{
-    std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
 // Every failure cancels the save: the temporary file is dropped when the QSaveFile goes out of
 // scope, and the target stays as it was.
 [[noreturn]] void cancel(QSaveFile& file, const std::string& path, const std::string& reason)
@@ -60,9 +46,8 @@ std::string fileBytes(const Lines& lines)
 
 #ifdef Q_OS_UNIX
 // Written on the descriptor itself: QSaveFile::write of Qt 6.4 reports a short write (disk full,
-// file size limit) without an error, and commit() would then publish a cut-off file. The sync
-// makes the file's bytes durable before it replaces the old one; a failed sync is a failed save.
-void writeBytes(QSaveFile& file, const std::string& bytes, const std::string& path)
+// file size limit) without an error, and commit() would then publish a cut-off file.
+void writeChunk(QSaveFile& file, std::string_view bytes, const std::string& path)
 {
     const int fd = file.handle();
     std::size_t done = 0;
@@ -74,17 +59,54 @@ void writeBytes(QSaveFile& file, const std::string& bytes, const std::string& pa
             cancel(file, path, systemReason(n < 0 ? errno : ENOSPC));
         done += static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd) != 0)
+}
+
+// The sync makes the file's bytes durable before it replaces the old one; a failed sync is a
+// failed save.
+void syncFile(QSaveFile& file, const std::string& path)
+{
+    if (::fdatasync(file.handle()) != 0)
         cancel(file, path, systemReason(errno));
 }
 #else
-void writeBytes(QSaveFile& file, const std::string& bytes, const std::string& path)
+void writeChunk(QSaveFile& file, std::string_view bytes, const std::string& path)
 {
     const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size || !file.flush())
+    if (file.write(bytes.data(), size) != size)
+        cancel(file, path, file.errorString().toStdString());
+}
+
+void syncFile(QSaveFile& file, const std::string& path)
+{
+    if (!file.flush())
         cancel(file, path, file.errorString().toStdString());
 }
 #endif
+
+// The lines go out in chunks, each ended by CR LF: a big client's file is never held twice in
+// memory.
+void writeLines(QSaveFile& file, const Lines& lines, const std::string& path)
+{
+    constexpr std::size_t kChunk = 256 * 1024;
+    std::string chunk;
+    chunk.reserve(kChunk);
+    for (const std::string& line : lines) {
+        if (!chunk.empty() && chunk.size() + line.size() + 2 > kChunk) {
+            writeChunk(file, chunk, path);
+            chunk.clear();
+        }
+        if (line.size() + 2 > kChunk) {
+            writeChunk(file, line, path);
+            writeChunk(file, "\r\n", path);
+            continue;
+        }
+        chunk += line;
+        chunk += "\r\n";
+    }
+    if (!chunk.empty())
+        writeChunk(file, chunk, path);
+    syncFile(file, path);
+}
 
 // The bytes of the path go to the system unchanged; a name that the file-name encoding cannot
 // carry would be written under another name, so it is refused.
@@ -97,13 +119,13 @@ QString systemPath(const std::string& path)
     return name;
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
+void writeFile(const std::string& path, const Lines& lines)
 {
     QSaveFile file(systemPath(path));
     file.setDirectWriteFallback(false); // a direct write would overwrite the old file in place
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(path, file.errorString().toStdString());
-    writeBytes(file, bytes, path);
+    writeLines(file, lines, path);
     if (!file.commit())
         cannotWrite(path, file.errorString().toStdString());
 }
@@ -142,7 +164,7 @@ std::string SaveTransmittalFile(const std::string& folderText, std::string_view 
     checkFileName(path, name);
     if (path.find('\0') != std::string::npos)
         cannotWrite(path, "the folder name holds a NUL character");
-    writeFile(path, fileBytes(lines));
+    writeFile(path, lines);
     lines.clear();
     ShowMessageBox(dialogs, path, kSuccessCaption, 1, 0, 2);
     return path;
