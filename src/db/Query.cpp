@@ -395,6 +395,10 @@ void Query::first()
 {
     Impl& d = *m_impl;
     d.requireOpen();
+    // Standing on the first row already (the usual "open, then first" of a per-form query):
+    // running the query again would only sort the same rows again.
+    if (d.onRow && d.recNo == 1)
+        return;
     sqlite3_reset(d.current->statement.get());
     d.recNo = 0;
     d.step();

@@ -73,6 +73,16 @@ TEST_F(QueryReuseTest, ReopeningWithAnotherTableOrTextReadsThatTableOrText)
     }
 
     // A new text with the same table value is a new statement, not the old one reused.
+    // first() on the first row stays there; after walking on it starts again.
+    master.setParam("FILESPEC", "T5BM100");
+    master.open();
+    master.first();
+    EXPECT_EQ(master.recNo(), 1);
+    EXPECT_EQ(lastNames(master), client100);
+    master.first();
+    EXPECT_EQ(master.recNo(), 1);
+    EXPECT_EQ(lastNames(master), client100);
+
     master.setSql("SELECT * FROM :FILESPEC WHERE Void = 1");
     master.setParam("FILESPEC", "T5BM100");
     master.open();
