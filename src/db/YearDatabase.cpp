@@ -17,6 +17,10 @@ namespace korva {
 
 namespace {
 
+// The engine's own page cache size, and the most a big client may grow it to.
+constexpr std::int64_t kDefaultPageCacheKiB = 2000;
+constexpr std::int64_t kMaxPageCacheKiB = 32768;
+
 // The product writes while we read: wait for its lock instead of failing at once.
 constexpr int kBusyTimeoutMs = 5000;
 constexpr char kPlainSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -79,6 +83,7 @@ struct YearDatabase::Guard {
     std::unordered_map<std::string, Kind> objects; // upper-case name -> what the schema says it is
     std::string refusal;                           // why the last preparation was refused
     bool unknownTable = false;                     // refused for a table not (yet) known
+    bool sizingCache = false;                      // our own PRAGMA cache_size is running
 
     bool isPlain(const std::string& upperName) const
     {
@@ -104,6 +109,10 @@ struct YearDatabase::Guard {
         case SQLITE_SELECT:
         case SQLITE_TRANSACTION:
             return SQLITE_OK;
+        case SQLITE_PRAGMA:
+            if (sizingCache && a3 && equalsNoCase(a3, "cache_size"))
+                return SQLITE_OK;
+            return refuse("only reading is allowed on the year database");
         case SQLITE_READ:
             if (!database || std::strcmp(database, "main") != 0)
                 return refuse("only the year database itself can be read");
@@ -152,6 +161,21 @@ void YearDatabase::connect()
     }
 }
 
+void YearDatabase::reservePageCache(std::int64_t kibibytes)
+{
+    const std::int64_t wanted = std::min(kibibytes, kMaxPageCacheKiB);
+    if (!m_db || wanted <= m_pageCacheKiB)
+        return;
+    // The authorizer lets this one statement of ours through, and nothing else.
+    m_guard->sizingCache = true;
+    const int rc = sqlite3_exec(m_db, ("PRAGMA cache_size = -" + std::to_string(wanted)).c_str(), nullptr, nullptr,
+                                nullptr);
+    m_guard->sizingCache = false;
+    if (rc != SQLITE_OK)
+        sqlite::ThrowError(m_db, rc, m_fileName);
+    m_pageCacheKiB = wanted;
+}
+
 void YearDatabase::checkFileUnchanged()
 {
     if (!m_db)
@@ -193,9 +217,10 @@ void YearDatabase::openChecked()
     }
     if (m_guard->objects.empty())
         throw DbError(m_fileName + ": holds no tables, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
-    // The master query walks a client's forms in last-name order, one table page per row:
-    // with the engine's 2 MB default a big client decrypts most pages again and again.
-    sqlite::Execute(db.get(), "PRAGMA cache_size = -32768", m_fileName);
+    // The page cache starts at the engine's 2 MB: listing the clients reads every master table
+    // once, and a bigger cache there only costs fresh memory. The run grows it for big clients
+    // (reservePageCache).
+    m_pageCacheKiB = kDefaultPageCacheKiB;
     auto authorize = [](void* guard, int action, const char* a3, const char* a4, const char* database,
                         const char* view) {
         return static_cast<Guard*>(guard)->authorize(action, a3, a4, database, view);

@@ -5,6 +5,7 @@
 // file keyed with the product's fixed password, opened read-only so that nothing we do can ever
 // change the product's data.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     // any other function or statement is refused with a DbError, so that a crafted file cannot
     // run code of the engine that we never call. The caller owns (and finalizes) the statement.
     sqlite3_stmt* prepare(const std::string& sql);
+    // Grows the engine's page cache to at least this many KiB (up to 32 MB; it never shrinks
+    // while connected). A client's master query walks its forms in last-name order, one table
+    // page per row: a big client whose tables do not fit would decrypt most pages again and again.
+    void reservePageCache(std::int64_t kibibytes);
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);
@@ -80,6 +85,7 @@ private:
     unsigned long long m_inode = 0;
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;
+    std::int64_t m_pageCacheKiB = 0;
 };
 
 // One read transaction on the year database: everything read while it lives sees one

@@ -2,6 +2,7 @@
 #include "transmittal/TransmittalRun.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "db/YearDatabase.h"
@@ -16,6 +17,10 @@
 namespace korva {
 
 namespace {
+
+// About what a form takes in the file with its covered individuals and index entries: a client's
+// tables then stay in the page cache while its forms are read in last-name order.
+constexpr std::int64_t kPageCacheBytesPerForm = 640;
 
 // The id becomes the first part of a file name inside the chosen folder: it must not name
 // another folder, leave the folder, or hold a character that no file name may hold.
@@ -90,7 +95,9 @@ void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
     {
         ReadTransaction reading(db);
         OpenClientQueries(q, host, family, id, reading);
-        host.setRecordTotal(q.MasterSQL.recordCount());
+        const int forms = q.MasterSQL.recordCount();
+        db.reservePageCache(std::int64_t{forms} * kPageCacheBytesPerForm / 1024);
+        host.setRecordTotal(forms);
         host.setStatus("WORKING ON " + id);
         BuildLines(q, host, family, id, lines);
         q.closeAll();

@@ -134,4 +134,22 @@ TEST_F(QueryReuseTest, FieldNamesMatchInAnyCaseAndOnlyWholeNames)
         EXPECT_THROW(master.asText(name), DbError) << name;
 }
 
+// The run grows the page cache for a big client through the connection's own guard: that one
+// statement passes, every other one stays refused.
+TEST_F(QueryReuseTest, GrowingThePageCacheLeavesOtherStatementsRefused)
+{
+    EXPECT_NO_THROW(s_db->reservePageCache(8000));
+    EXPECT_NO_THROW(s_db->reservePageCache(100)); // smaller than now: nothing to do
+    EXPECT_NO_THROW(s_db->reservePageCache(1 << 30)); // capped, not refused
+    for (const char* sql : {"PRAGMA cache_size = 5", "PRAGMA writable_schema = 1"}) {
+        Query pragma(*s_db, sql);
+        EXPECT_THROW(pragma.open(), DbError) << sql;
+    }
+    Query master(*s_db, kMasterSql);
+    master.setParam("FILESPEC", "T5BM100");
+    master.setParam("REPORTINGSTATE", "DC");
+    master.open();
+    EXPECT_EQ(lastNames(master), (std::vector<std::string>{"ABEL", "BOND", "CARR"}));
+}
+
 } // namespace
