@@ -58,7 +58,9 @@ struct NoCaseHash {
         const std::size_t n = name.size();
         if (n == 0)
             return 0;
-        const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(upperAZ(name[i]))); };
+        const auto at = [&](std::size_t i) {
+            return static_cast<std::size_t>(static_cast<unsigned char>(upperAZ(name[i])));
+        };
         return (n * 0x9E3779B1u) ^ (at(0) << 8) ^ (at(n / 2) << 16) ^ (at(n - 1) << 24);
     }
 };

@@ -168,8 +168,8 @@ void YearDatabase::reservePageCache(std::int64_t kibibytes)
         return;
     // The authorizer lets this one statement of ours through, and nothing else.
     m_guard->sizingCache = true;
-    const int rc = sqlite3_exec(m_db, ("PRAGMA cache_size = -" + std::to_string(wanted)).c_str(), nullptr, nullptr,
-                                nullptr);
+    const int rc =
+        sqlite3_exec(m_db, ("PRAGMA cache_size = -" + std::to_string(wanted)).c_str(), nullptr, nullptr, nullptr);
     m_guard->sizingCache = false;
     if (rc != SQLITE_OK)
         sqlite::ThrowError(m_db, rc, m_fileName);

@@ -139,7 +139,7 @@ TEST_F(QueryReuseTest, FieldNamesMatchInAnyCaseAndOnlyWholeNames)
 TEST_F(QueryReuseTest, GrowingThePageCacheLeavesOtherStatementsRefused)
 {
     EXPECT_NO_THROW(s_db->reservePageCache(8000));
-    EXPECT_NO_THROW(s_db->reservePageCache(100)); // smaller than now: nothing to do
+    EXPECT_NO_THROW(s_db->reservePageCache(100));     // smaller than now: nothing to do
     EXPECT_NO_THROW(s_db->reservePageCache(1 << 30)); // capped, not refused
     for (const char* sql : {"PRAGMA cache_size = 5", "PRAGMA writable_schema = 1"}) {
         Query pragma(*s_db, sql);
