@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,39 @@ void listAndRun(korva::YearDatabase& db, korva::Family family, const fs::path& o
     korva::WriteTransmittals(db, queries, host, family, items, korva::FolderText(out.string()));
 }
 
-// Everything written is a transmittal file directly in the output folder.
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every line ends in CR LF and "|", and holds no other line break, quote, blank run or a to z.
+void checkLines(const std::string& bytes)
+{
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = bytes.substr(start, end - start);
+        require(line.ends_with("|"));
+        require(line.find_first_of("\r\n\"abcdefghijklmnopqrstuvwxyz") == std::string::npos);
+        require(line.find("  ") == std::string::npos);
+    }
+    require(start == bytes.size() && start > 0);
+}
+
+// Everything written is a transmittal file of well-formed lines, directly in the output folder.
 void checkOutput(const fs::path& out)
 {
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
         const std::string name = entry.path().filename().string();
         const bool transmittal = name.ends_with("_2019_1095C_DC.txt") || name.ends_with("_2019_1095B_DC.txt");
-        if (entry.path().parent_path() != out || !entry.is_regular_file() || !transmittal)
-            std::abort();
+        require(entry.path().parent_path() == out && entry.is_regular_file() && transmittal);
+        checkLines(bytesOf(entry.path()));
     }
 }
 
@@ -71,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     checkOutput(scratch / "out");
+    // Reading never changes the file.
+    require(bytesOf(image) == std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

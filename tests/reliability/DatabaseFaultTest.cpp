@@ -15,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <sqlcipher/sqlite3.h>
-
 #include "reliability/ReliabilitySupport.h"
 #include "support/Fixture.h"
 #include "transmittal/ClientList.h"
@@ -40,24 +38,6 @@ void WriteClients(FixtureDb& file, const std::map<std::string, int>& forms)
     }
     file.finish();
 }
-
-// The product's own connection: writes without waiting for our locks.
-class ProductConnection {
-public:
-    explicit ProductConnection(const std::string& path)
-    {
-        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(m_db, YearDatabase::kPassword, 12);
-    }
-    ~ProductConnection() { sqlite3_close(m_db); }
-    ProductConnection(const ProductConnection&) = delete;
-    ProductConnection& operator=(const ProductConnection&) = delete;
-    int exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
-    std::string error() const { return sqlite3_errmsg(m_db); }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 class DatabaseFaults : public ::testing::Test {
 protected:

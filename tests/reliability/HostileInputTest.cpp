@@ -142,9 +142,14 @@ TEST_F(HostileInput, AnyBytesGiveTheLinesTheRulesDefine)
 }
 
 // A stored value that cannot be read as its kind stops the run with the field named; the files
-// before it stay and the failing client's file is not written.
+// before it stay, the failing client's file is not written, and no lock is left behind for the
+// time the error is shown (the connection stays open, as the window's does).
 TEST_F(HostileInput, UnreadableValuesStopTheRunNamingTheField)
 {
+    YearDatabase db;
+    db.setFileName(s_db->path());
+    YearQueries queries(db);
+    ProductConnection product(s_db->path());
     const std::pair<const char*, std::string> cases[] = {
         {"BADDATE", "the field BirthDate of T5CDBADDATE holds \"2019-02-30\", which cannot be read as a date"},
         {"BIGAMOUNT", "the field JANP of T5CMBIGAMOUNT holds \"1.0e+300\", which cannot be read as a currency amount"},
@@ -155,8 +160,13 @@ TEST_F(HostileInput, UnreadableValuesStopTheRunNamingTheField)
         SCOPED_TRACE(id);
         fs::remove_all(out());
         fs::create_directory(out());
-        const std::string outcome = run({"H3", id, "H1"});
+        const std::string outcome = RunOutcome([&] {
+            WriteTransmittals(db, queries, m_host, Family::C1095, {{"H3", true}, {id, true}, {"H1", true}},
+                              FolderText(out().string()));
+        });
         EXPECT_TRUE(outcome.starts_with("error: " + message)) << outcome;
+        EXPECT_EQ(product.exec("BEGIN EXCLUSIVE"), SQLITE_OK) << product.error();
+        product.exec("ROLLBACK");
         EXPECT_EQ(TreeEntries(out()), std::vector<std::string>{FileOf("H3")});
     }
 }

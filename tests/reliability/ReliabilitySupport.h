@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "db/DbError.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
@@ -133,6 +135,24 @@ inline std::vector<std::string> LineValues(const std::string& line)
         values.push_back(line.substr(start, end - start));
     return values;
 }
+
+// The product's own connection: writes without waiting for our locks.
+class ProductConnection {
+public:
+    explicit ProductConnection(const std::string& path)
+    {
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(m_db, YearDatabase::kPassword, 12);
+    }
+    ~ProductConnection() { sqlite3_close(m_db); }
+    ProductConnection(const ProductConnection&) = delete;
+    ProductConnection& operator=(const ProductConnection&) = delete;
+    int exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    std::string error() const { return sqlite3_errmsg(m_db); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
