@@ -17,9 +17,8 @@ namespace korva {
 
 namespace {
 
-// The engine's own page cache size, and the most a big client may grow it to.
+// The engine's own page cache size: the least we ever set.
 constexpr std::int64_t kDefaultPageCacheKiB = 2000;
-constexpr std::int64_t kMaxPageCacheKiB = 32768;
 
 // The product writes while we read: wait for its lock instead of failing at once.
 constexpr int kBusyTimeoutMs = 5000;
@@ -161,10 +160,10 @@ void YearDatabase::connect()
     }
 }
 
-void YearDatabase::reservePageCache(std::int64_t kibibytes)
+void YearDatabase::sizePageCache(std::int64_t kibibytes)
 {
-    const std::int64_t wanted = std::min(kibibytes, kMaxPageCacheKiB);
-    if (!m_db || wanted <= m_pageCacheKiB)
+    const std::int64_t wanted = std::clamp(kibibytes, kDefaultPageCacheKiB, kMaxPageCacheKiB);
+    if (!m_db || wanted == m_pageCacheKiB)
         return;
     // The authorizer lets this one statement of ours through, and nothing else.
     m_guard->sizingCache = true;
@@ -218,8 +217,8 @@ void YearDatabase::openChecked()
     if (m_guard->objects.empty())
         throw DbError(m_fileName + ": holds no tables, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
     // The page cache starts at the engine's 2 MB: listing the clients reads every master table
-    // once, and a bigger cache there only costs fresh memory. The run grows it for big clients
-    // (reservePageCache).
+    // once, and a bigger cache there only costs fresh memory. The run sizes it for each client
+    // (sizePageCache).
     m_pageCacheKiB = kDefaultPageCacheKiB;
     auto authorize = [](void* guard, int action, const char* a3, const char* a4, const char* database,
                         const char* view) {

@@ -56,10 +56,12 @@ public:
     // any other function or statement is refused with a DbError, so that a crafted file cannot
     // run code of the engine that we never call. The caller owns (and finalizes) the statement.
     sqlite3_stmt* prepare(const std::string& sql);
-    // Grows the engine's page cache to at least this many KiB (up to 32 MB; it never shrinks
-    // while connected). A client's master query walks its forms in last-name order, one table
-    // page per row: a big client whose tables do not fit would decrypt most pages again and again.
-    void reservePageCache(std::int64_t kibibytes);
+    // Sizes the engine's page cache to about this many KiB, kept within the engine's default
+    // (2 MB) and kMaxPageCacheKiB; a smaller size frees the pages beyond it. A client's master
+    // query walks its forms in last-name order, one table page per row: a big client whose
+    // tables do not fit would decrypt most pages again and again.
+    static constexpr std::int64_t kMaxPageCacheKiB = 32768;
+    void sizePageCache(std::int64_t kibibytes);
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);

@@ -95,8 +95,12 @@ void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
     {
         ReadTransaction reading(db);
         OpenClientQueries(q, host, family, id, reading);
+        // Counting reads every page of the client's forms: with room for them all, the walk in
+        // last-name order that follows finds them decrypted already. Then the cache keeps what
+        // the client's forms need, and frees the rest.
+        db.sizePageCache(YearDatabase::kMaxPageCacheKiB);
         const int forms = q.MasterSQL.recordCount();
-        db.reservePageCache(std::int64_t{forms} * kPageCacheBytesPerForm / 1024);
+        db.sizePageCache(std::int64_t{forms} * kPageCacheBytesPerForm / 1024);
         host.setRecordTotal(forms);
         host.setStatus("WORKING ON " + id);
         BuildLines(q, host, family, id, lines);

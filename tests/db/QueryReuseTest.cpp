@@ -134,13 +134,13 @@ TEST_F(QueryReuseTest, FieldNamesMatchInAnyCaseAndOnlyWholeNames)
         EXPECT_THROW(master.asText(name), DbError) << name;
 }
 
-// The run grows the page cache for a big client through the connection's own guard: that one
+// The run sizes the page cache for each client through the connection's own guard: that one
 // statement passes, every other one stays refused.
 TEST_F(QueryReuseTest, GrowingThePageCacheLeavesOtherStatementsRefused)
 {
-    EXPECT_NO_THROW(s_db->reservePageCache(8000));
-    EXPECT_NO_THROW(s_db->reservePageCache(100));     // smaller than now: nothing to do
-    EXPECT_NO_THROW(s_db->reservePageCache(1 << 30)); // capped, not refused
+    EXPECT_NO_THROW(s_db->sizePageCache(8000));
+    EXPECT_NO_THROW(s_db->sizePageCache(1 << 30)); // capped, not refused
+    EXPECT_NO_THROW(s_db->sizePageCache(100));     // back to the engine's default
     for (const char* sql : {"PRAGMA cache_size = 5", "PRAGMA writable_schema = 1"}) {
         Query pragma(*s_db, sql);
         EXPECT_THROW(pragma.open(), DbError) << sql;
