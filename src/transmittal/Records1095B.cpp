@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "transmittal/CoveredIndividuals.h"
 #include "util/Date.h"
 #include "util/Text.h"
 
@@ -191,14 +192,7 @@ void addCoveredIndividual(const Query& d, Fields& f)
 // I 96 + 21k onwards: the form's covered individuals (linked by the form's RGuid), in last-name order.
 void addCoveredIndividuals(YearQueries& q, const std::string& clientId, Fields& f)
 {
-    Query& d = q.DetailSQL;
-    d.close();
-    std::string table(NamesOf(Family::B1095).detailPrefix);
-    table += clientId;
-    d.setParam("FILESPEC", std::move(table));
-    d.setParam("RGUID", q.MasterSQL.asText("RGUID"));
-    d.open(); // stands on the first row, if any
-    for (; !d.eof(); d.next())
+    for (Query& d = OpenCoveredIndividuals(q, Family::B1095, clientId); !d.eof(); d.next())
         addCoveredIndividual(d, f);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/Schema.h"
+#include "transmittal/CoveredIndividuals.h"
 #include "util/Amount.h"
 #include "util/Date.h"
 #include "util/Text.h"
@@ -257,14 +258,7 @@ void addCoveredIndividual(const Query& detail, Fields& fields)
 // table for this form's RGuid, in last-name order.
 void addCoveredIndividuals(YearQueries& q, const std::string& clientId, Fields& fields)
 {
-    Query& detail = q.DetailSQL;
-    detail.close();
-    std::string table(NamesOf(Family::C1095).detailPrefix);
-    table += clientId;
-    detail.setParam("FILESPEC", std::move(table));
-    detail.setParam("RGUID", q.MasterSQL.asText("RGUID"));
-    detail.open();
-    for (detail.first(); !detail.eof(); detail.next())
+    for (Query& detail = OpenCoveredIndividuals(q, Family::C1095, clientId); !detail.eof(); detail.next())
         addCoveredIndividual(detail, fields);
 }
 

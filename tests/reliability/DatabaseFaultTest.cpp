@@ -26,18 +26,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kClients{"A1", "A2", "A3"};
 
-std::string FileOf(const std::string& id) { return TransmittalFileName(id, "1095C"); }
-
-void WriteClients(FixtureDb& file, const std::map<std::string, int>& forms)
-{
-    for (const auto& [id, count] : forms) {
-        file.addClient(id);
-        file.addFormTables(Family::C1095, id);
-        for (int i = 0; i < count; ++i)
-            file.writer().insert("T5CM" + id, FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
-    }
-    file.finish();
-}
 
 class DatabaseFaults : public ::testing::Test {
 protected:

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileOf(const std::string& id) { return TransmittalFileName(id, "1095C"); }
 
 const std::string kNul("\0", 1);
 const std::string kLongName(10000, 'z');

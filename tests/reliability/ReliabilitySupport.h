@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "run/RecordingHost.h"
+#include "support/Fixture.h"
 #include "transmittal/TransmittalFile.h"
 #include "transmittal/TransmittalRun.h"
 #include "util/Errors.h"
@@ -155,5 +157,20 @@ private:
 };
 
 inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The 1095-C file name of a client of the fault fixtures.
+inline std::string FileOf(const std::string& id) { return TransmittalFileName(id, "1095C"); }
+
+// One 1095-C client per entry, each with the given number of qualifying forms.
+inline void WriteClients(FixtureDb& file, const std::map<std::string, int>& forms)
+{
+    for (const auto& [id, count] : forms) {
+        file.addClient(id);
+        file.addFormTables(Family::C1095, id);
+        for (int i = 0; i < count; ++i)
+            file.writer().insert("T5CM" + id, FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
+    }
+    file.finish();
+}
 
 } // namespace korva::test

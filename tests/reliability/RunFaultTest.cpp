@@ -26,27 +26,14 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kClients{"A1", "A2", "A3"};
 const std::string kOldFile = "T|OLD|\r\n";
 
-std::string FileOf(const std::string& id) { return TransmittalFileName(id, "1095C"); }
-
-// A1 and A3 are small; A2's file (about 70 KB) is the one a full disk cuts short.
-void WriteFaultFixture(FixtureDb& file)
-{
-    const std::map<std::string, int> forms{{"A1", 3}, {"A2", 300}, {"A3", 2}};
-    for (const auto& [id, count] : forms) {
-        file.addClient(id);
-        file.addFormTables(Family::C1095, id);
-        for (int i = 0; i < count; ++i)
-            file.writer().insert("T5CM" + id, FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
-    }
-    file.finish();
-}
 
 class RunFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_db = std::make_unique<FixtureDb>();
-        WriteFaultFixture(*s_db);
+        // A1 and A3 are small; A2's file (about 70 KB) is the one a full disk cuts short.
+        WriteClients(*s_db, {{"A1", 3}, {"A2", 300}, {"A3", 2}});
         // The folder faults run as "nobody": the database must be readable by that user.
         fs::permissions(s_db->dir().path(), fs::perms(0755));
         fs::permissions(s_db->path(), fs::perms(0644));
