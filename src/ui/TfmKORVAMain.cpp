@@ -296,6 +296,7 @@ void TfmKORVAMain::showMeter(bool visible)
 
 void TfmKORVAMain::restoreCursor()
 {
+    unsetCursor();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }

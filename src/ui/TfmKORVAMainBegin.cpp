@@ -65,6 +65,9 @@ void TfmKORVAMain::btOKClick()
     SetStatus("INITIALIZING");
     setMeter(m_recordTotal, 0);
     showMeter(true);
+    // The hourglass over the window for the whole run; the success messages, windows of their
+    // own, keep the arrow for their OK button.
+    setCursor(Qt::WaitCursor);
 
     const Family family = b1095c->isChecked() ? Family::C1095 : Family::B1095;
     const TableNamesScope emptied(TableNames);

@@ -104,6 +104,7 @@ TEST_F(BeginTest, WritesTheTickedClientsInListOrderAndRestoresTheWindow)
         EXPECT_FALSE(w.btOK->isEnabled());
         EXPECT_FALSE(w.ListView->isEnabled());
         EXPECT_TRUE(w.Meter->isVisible());
+        EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
         during.push_back(w.pnMessage->text().toStdString());
     };
     w.btOK->click();
@@ -122,6 +123,7 @@ TEST_F(BeginTest, WritesTheTickedClientsInListOrderAndRestoresTheWindow)
     EXPECT_TRUE(w.btOK->isEnabled());
     EXPECT_EQ(ShownRows(w), (std::vector<std::string>{"10|ACME \u00e9 CO|2|x", "2|CLIENT 2 INC|1|x"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
 
     // The same selection again writes the same bytes.
     dialogs.folderAnswers.push_back(m_out.path().string());
