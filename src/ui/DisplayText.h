@@ -23,7 +23,4 @@ QString DisplayText(std::string_view bytes);
 QString PathText(const std::string& path);
 std::string PathBytes(const QString& path);
 
-// Without the blanks and control characters (codes 0 to 32) at both ends.
-QString TrimmedBlanks(const QString& text);
-
 } // namespace korva

@@ -21,6 +21,7 @@
 #include "ui/BlinkingLabel.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
+#include "util/Text.h"
 
 namespace korva {
 
@@ -224,7 +225,7 @@ void TfmKORVAMain::SetStatus(const std::string& text)
 {
     const QString shown = DisplayText(text);
     pnMessage->setText(shown);
-    pnMessage->setVisible(!TrimmedBlanks(shown).isEmpty());
+    pnMessage->setVisible(!Trimmed(text).empty());
     if (pnMessage->isVisible())
         pnMessage->repaint();
 }

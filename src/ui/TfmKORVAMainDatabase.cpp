@@ -76,7 +76,7 @@ void TfmKORVAMain::edDatabaseChange()
     const QString text = edDatabase->text();
     edDatabase->setToolTip(text);
     const QString remembered = PathText(m_defaultDatabase);
-    edDatabaseRestore->setVisible(!TrimmedBlanks(remembered).isEmpty() && remembered != text);
+    edDatabaseRestore->setVisible(!Trimmed(m_defaultDatabase).empty() && remembered != text);
 }
 
 void TfmKORVAMain::edDatabaseAltBtnClick()
