@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "ui/AppIcon.h"
 #include "ui/QtDialogs.h"
 #include "ui/TfmKORVAMain.h"
 #include "ui/TfmKORVAStartup.h"
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korva"));
+    QApplication::setDesktopFileName(QStringLiteral("korva")); // the desktop entry, for its icon
+    QApplication::setWindowIcon(korva::ApplicationIcon());
 
     korva::ShowStartup();
     korva::QtDialogs dialogs;

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 
 #include "db/RememberedDatabase.h"
+#include "ui/AppIcon.h"
 #include "ui/BlinkingLabel.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
@@ -32,19 +33,19 @@ constexpr int kHintMs = 7500;
 } // namespace
 
 TfmKORVAMain::TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_dialogs(dialogs), m_queries(m_year)
+    : QWidget(parent)
+    , m_dialogs(dialogs)
+    , m_queries(m_year)
 {
     buildControls();
     connectHandlers();
     guarded([this] { FormCreate(); });
 }
 
-TfmKORVAMain::~TfmKORVAMain()
-{
-    FormDestroy();
-}
+TfmKORVAMain::~TfmKORVAMain() { FormDestroy(); }
 
-template <class Handler> void TfmKORVAMain::guarded(Handler&& handler)
+template <class Handler>
+void TfmKORVAMain::guarded(Handler&& handler)
 {
     Guarded(m_dialogs, kApplicationTitle, std::forward<Handler>(handler));
 }
@@ -52,6 +53,7 @@ template <class Handler> void TfmKORVAMain::guarded(Handler&& handler)
 void TfmKORVAMain::buildControls()
 {
     setFixedSize(kClientWidth, kClientHeight);
+    setWindowIcon(ApplicationIcon());
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPixelSize(11);
     setFont(windowFont);
@@ -72,7 +74,8 @@ void TfmKORVAMain::buildDatabaseBox()
     edDatabase = new QLineEdit(this);
     edDatabase->setGeometry(10, 30, 470, 21);
     edDatabase->setReadOnly(true);
-    edDatabaseRestore = edDatabase->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
+    edDatabaseRestore =
+        edDatabase->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
     edDatabaseRestore->setToolTip(QStringLiteral("Restore the default database"));
     edDatabaseRestore->setVisible(false);
     edDatabaseFind = edDatabase->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
@@ -99,8 +102,8 @@ void TfmKORVAMain::buildClientList()
 
     ListView = new QTableWidget(0, 3, RzPanel1);
     ListView->setGeometry(3, 3, 464, 228);
-    ListView->setHorizontalHeaderLabels({QStringLiteral("Client ID"), QStringLiteral("Client Name"),
-                                         QStringLiteral("Total Forms")});
+    ListView->setHorizontalHeaderLabels(
+        {QStringLiteral("Client ID"), QStringLiteral("Client Name"), QStringLiteral("Total Forms")});
     ListView->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignCenter);
     ListView->setColumnWidth(0, 100);
     ListView->setColumnWidth(1, 250);
@@ -216,10 +219,7 @@ void TfmKORVAMain::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TfmKORVAMain::btCancelClick()
-{
-    close();
-}
+void TfmKORVAMain::btCancelClick() { close(); }
 
 void TfmKORVAMain::SetStatus(const std::string& text)
 {
@@ -230,10 +230,7 @@ void TfmKORVAMain::SetStatus(const std::string& text)
         pnMessage->repaint();
 }
 
-void TfmKORVAMain::SetRecordTotal(int total)
-{
-    m_recordTotal = total;
-}
+void TfmKORVAMain::SetRecordTotal(int total) { m_recordTotal = total; }
 
 void TfmKORVAMain::SetControlsEnabled(bool enabled)
 {
@@ -247,15 +244,9 @@ void TfmKORVAMain::SetControlsEnabled(bool enabled)
     b1095c->setEnabled(enabled);
 }
 
-void TfmKORVAMain::SetLoading(bool loading)
-{
-    m_loading = loading;
-}
+void TfmKORVAMain::SetLoading(bool loading) { m_loading = loading; }
 
-void TfmKORVAMain::SetMasterPrefix(const std::string& prefix)
-{
-    m_masterPrefix = prefix;
-}
+void TfmKORVAMain::SetMasterPrefix(const std::string& prefix) { m_masterPrefix = prefix; }
 
 void TfmKORVAMain::MarkSelected()
 {
@@ -265,10 +256,7 @@ void TfmKORVAMain::MarkSelected()
     btOK->setEnabled(false);
 }
 
-void TfmKORVAMain::processEvents()
-{
-    QCoreApplication::processEvents();
-}
+void TfmKORVAMain::processEvents() { QCoreApplication::processEvents(); }
 
 void TfmKORVAMain::setMeter(int total, int completed)
 {
@@ -290,10 +278,7 @@ void TfmKORVAMain::stepMeter()
         Meter->repaint();
 }
 
-void TfmKORVAMain::showMeter(bool visible)
-{
-    Meter->setVisible(visible);
-}
+void TfmKORVAMain::showMeter(bool visible) { Meter->setVisible(visible); }
 
 void TfmKORVAMain::restoreCursor()
 {

@@ -76,6 +76,19 @@ TEST_F(WindowTest, StartsWithoutRememberedPathQuietlyAndWritesNoSettings)
     EXPECT_TRUE(w.bSelect->blinking());
 }
 
+TEST_F(WindowTest, TheWindowCarriesTheApplicationIconDrawnAtEachSize)
+{
+    TfmKORVAMain w(dialogs);
+    for (const int size : {16, 32, 256}) {
+        SCOPED_TRACE(size);
+        const QImage image = w.windowIcon().pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // A page on a transparent ground: the corner outside it clear, the page itself white.
+        EXPECT_EQ(qAlpha(image.pixel(size - 1, 0)), 0);
+        EXPECT_EQ(image.pixelColor(size / 5, size / 4), QColor(Qt::white));
+    }
+}
+
 TEST_F(WindowTest, OpensTheRememberedDatabaseWithAnEmptyListUntilAFamilyIsChosen)
 {
     RememberPath(s_db->path());
