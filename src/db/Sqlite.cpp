@@ -5,6 +5,14 @@
 
 namespace korva::sqlite {
 
+void ConfigureEngine() noexcept
+{
+    // The engine takes settings only before it starts; once started (another connection came
+    // first) it refuses them and keeps its defaults.
+    static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)configured;
+}
+
 void ThrowError(sqlite3* db, int code, std::string_view context)
 {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);

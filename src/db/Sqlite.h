@@ -22,6 +22,10 @@ struct ConnectionDeleter {
 };
 using ConnectionPtr = std::unique_ptr<sqlite3, ConnectionDeleter>;
 
+// Settings of the engine as a whole, made once before its first connection: it keeps no
+// statistics of its memory (they cost a global lock at every allocation, and nothing reads them).
+void ConfigureEngine() noexcept;
+
 // Throws a DbError with the connection's last error: "<context>: <engine's reason>", or the
 // reason alone when the context is empty.
 [[noreturn]] void ThrowError(sqlite3* db, int code, std::string_view context = {});

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "db/DbError.h"
+#include "db/DerivedKey.h"
 #include "db/Query.h"
 #include "db/Sqlite.h"
 
@@ -27,8 +28,9 @@ constexpr char kPlainSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 
 // Failures the engine reports vaguely (a folder is a "disk I/O error") are told in plain words
 // before the engine sees the file. A 0-byte file would open as an empty database: it is no year
-// database, and must never look like one without clients.
-void checkFile(const std::string& path, bool plainImage)
+// database, and must never look like one without clients. Returns the file's first 16 bytes: an
+// encrypted file's salt.
+std::string checkFile(const std::string& path, bool plainImage)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -45,12 +47,15 @@ void checkFile(const std::string& path, bool plainImage)
         throw DbError(path + ": the file is empty, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
 
     if (plainImage)
-        return;
+        return {};
     char header[sizeof kPlainSqliteHeader] = {};
     std::ifstream in(path, std::ios::binary);
-    if (in.read(header, sizeof header) && std::memcmp(header, kPlainSqliteHeader, sizeof header) == 0)
+    if (!in.read(header, sizeof header))
+        return {};
+    if (std::memcmp(header, kPlainSqliteHeader, sizeof header) == 0)
         throw DbError(path + ": a plain, unencrypted SQLite file, not an encrypted year database", SQLITE_NOTADB,
                       SQLITE_NOTADB);
+    return std::string(header, sizeof header);
 }
 
 // Plain SQLite ignores PRAGMA key and would read any unencrypted file: make sure the engine we
@@ -67,10 +72,7 @@ bool isVirtualTable(const char* createSql)
     return createSql && sqlite::UpperAscii(std::string_view(createSql).substr(0, 14)) == "CREATE VIRTUAL";
 }
 
-bool equalsNoCase(const char* a, const char* b)
-{
-    return sqlite::UpperAscii(a) == sqlite::UpperAscii(b);
-}
+bool equalsNoCase(const char* a, const char* b) { return sqlite::UpperAscii(a) == sqlite::UpperAscii(b); }
 
 } // namespace
 
@@ -128,7 +130,9 @@ struct YearDatabase::Guard {
     }
 };
 
-YearDatabase::YearDatabase() : m_guard(std::make_unique<Guard>()) {}
+YearDatabase::YearDatabase()
+    : m_guard(std::make_unique<Guard>())
+{}
 
 YearDatabase::~YearDatabase()
 {
@@ -151,8 +155,7 @@ void YearDatabase::connect()
         return;
     if (m_fileName.empty())
         throw DbError("no year database file is set", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
-    checkFile(m_fileName, m_plainImage);
-    openChecked();
+    openChecked(checkFile(m_fileName, m_plainImage));
     struct stat opened {};
     if (::stat(m_fileName.c_str(), &opened) == 0) {
         m_device = opened.st_dev;
@@ -189,8 +192,9 @@ void YearDatabase::checkFileUnchanged()
 
 // Read-only, keyed, and the schema read at once: a wrong password, random bytes and a damaged
 // header all show up only at the first read of the schema.
-void YearDatabase::openChecked()
+void YearDatabase::openChecked(const std::string& salt)
 {
+    sqlite::ConfigureEngine();
     sqlite3* raw = nullptr;
     // One thread uses the connection: without its mutex every column read is two calls fewer.
     const int rc = sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -200,7 +204,10 @@ void YearDatabase::openChecked()
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     if (!m_plainImage) {
-        if (sqlite3_key(db.get(), m_password.data(), static_cast<int>(m_password.size())) != SQLITE_OK)
+        // The key derived once for this password and salt; a file too short to hold a salt gets
+        // the password and fails at the first read like any other file that is no database.
+        const std::string key = salt.size() == kSaltBytes ? RawKeyFor(m_password, salt) : m_password;
+        if (sqlite3_key(db.get(), key.data(), static_cast<int>(key.size())) != SQLITE_OK)
             sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
         checkCipherEngine(db.get());
     }
@@ -230,8 +237,8 @@ void YearDatabase::openChecked()
 
 void YearDatabase::loadTables(sqlite3* db)
 {
-    auto statement = sqlite::Prepare(
-        db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')", m_fileName);
+    auto statement =
+        sqlite::Prepare(db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')", m_fileName);
     std::unordered_map<std::string, Guard::Kind> objects;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -333,7 +340,8 @@ void YearDatabase::checkPlainTable(const std::string& table)
     throw DbError(table + " is not a plain table of the year database", SQLITE_AUTH, SQLITE_AUTH);
 }
 
-ReadTransaction::ReadTransaction(YearDatabase& db) : m_db(&db)
+ReadTransaction::ReadTransaction(YearDatabase& db)
+    : m_db(&db)
 {
     db.checkFileUnchanged();
     sqlite::Execute(db.handle(), "BEGIN", db.fileName());

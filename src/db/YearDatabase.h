@@ -76,7 +76,7 @@ private:
     // check at any change); only they define this type, the program never does.
     friend struct PlainImageAccess;
     struct Guard; // what the engine's authorizer checks against
-    void openChecked();
+    void openChecked(const std::string& salt);
     void loadTables(sqlite3* db);
 
     std::string m_fileName;

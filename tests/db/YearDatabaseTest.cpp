@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "db/DbError.h"
+#include "db/DerivedKey.h"
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "db/YearDatabase.h"
@@ -141,6 +143,77 @@ TEST(YearDatabaseConnection, FailedConnectKeepsThePathAndStaysDisconnected)
     EXPECT_TRUE(names.empty());
 }
 
+// The key derivation, against the published PBKDF2-HMAC-SHA1 vectors (RFC 6070).
+TEST(YearDatabaseKey, DerivesThePublishedVectors)
+{
+    struct Case {
+        std::string password, salt;
+        int rounds;
+        std::size_t length;
+        std::string hex;
+    };
+    const Case cases[] = {
+        {"password", "salt", 1, 20, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+    };
+    for (const Case& c : cases) {
+        const std::string key = DeriveKey(c.password, c.salt, c.rounds, c.length);
+        std::string hex;
+        for (unsigned char b : key) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            hex += kDigits[b >> 4];
+            hex += kDigits[b & 15];
+        }
+        EXPECT_EQ(hex, c.hex) << c.password << " / " << c.rounds;
+    }
+}
+
+// The window opens a file twice in a row (a trial open, then the list): the key is derived once
+// per file, and the key kept for one file never opens another.
+TEST(YearDatabaseKey, DerivesEachFilesKeyOnce)
+{
+    FixtureDb first, second;
+    fillClient100(first);
+    fillClient100(second);
+    const std::size_t before = KeyDerivations();
+    auto readClients = [](const std::string& path, const std::string& password) {
+        YearDatabase db;
+        db.setFileName(path);
+        db.setPassword(password);
+        db.connect();
+        Query client(db, "SELECT * FROM CLIENT WHERE ID = :ID");
+        client.setParam("ID", "100");
+        client.open();
+        return client.asText("ID");
+    };
+    EXPECT_EQ(readClients(first.path(), YearDatabase::kPassword), "100");
+    EXPECT_EQ(readClients(first.path(), YearDatabase::kPassword), "100");
+    EXPECT_EQ(KeyDerivations(), before + 1);
+    EXPECT_EQ(readClients(second.path(), YearDatabase::kPassword), "100"); // another salt
+    EXPECT_EQ(KeyDerivations(), before + 2);
+    // A wrong password is a key of its own, and still fails.
+    EXPECT_THROW(readClients(first.path(), "KQ7354KQ7355"), DbError);
+    EXPECT_THROW(readClients(first.path(), "KQ7354KQ7355"), DbError);
+    EXPECT_EQ(KeyDerivations(), before + 3);
+    // The raw key of one file, with its salt, refuses the other file.
+    const auto salt = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(kSaltBytes, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    };
+    ASSERT_NE(salt(first.path()), salt(second.path()));
+    const std::string firstKey = RawKeyFor(YearDatabase::kPassword, salt(first.path()));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(second.path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_key(raw, firstKey.data(), static_cast<int>(firstKey.size()));
+    EXPECT_EQ(sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_NOTADB);
+    sqlite3_close_v2(raw);
+}
+
 // A whole session of reads leaves the product's file byte for byte as it was.
 TEST(YearDatabaseConnection, ReadingNeverChangesTheFile)
 {
@@ -247,11 +320,10 @@ TEST(YearDatabaseConnection, QueriesSurviveTheConnectionGoingAway)
 TEST(YearDatabaseConnection, RefusesAnythingButReadingPlainTables)
 {
     FixtureDb file("FW2019.abs", false);
-    for (const char* sql : {"CREATE TABLE T94C (Id TEXT, Name1 TEXT)",
-                            "CREATE VIEW CLIENT AS SELECT printf('%s', Id) AS Id FROM T94C",
-                            "CREATE VIEW SPONSOR AS SELECT Id FROM T94C",
-                            "CREATE VIRTUAL TABLE T5CM200 USING fts3(LastName)",
-                            "CREATE VIRTUAL TABLE ALEGROUP USING rtree(id, a, b)"})
+    for (const char* sql :
+         {"CREATE TABLE T94C (Id TEXT, Name1 TEXT)", "CREATE VIEW CLIENT AS SELECT printf('%s', Id) AS Id FROM T94C",
+          "CREATE VIEW SPONSOR AS SELECT Id FROM T94C", "CREATE VIRTUAL TABLE T5CM200 USING fts3(LastName)",
+          "CREATE VIRTUAL TABLE ALEGROUP USING rtree(id, a, b)"})
         file.writer().exec(sql);
     file.finish();
     YearDatabase db;
@@ -320,7 +392,7 @@ TEST(YearDatabaseConnection, LookupsUseTheProductsIndexes)
     YearDatabase db;
     db.setFileName(file.path());
     const std::pair<const char*, const char*> cases[] = {
-        {kClientSql, "CLIENT"}, {kT94CSql, "T94C"},     {kALEGroupSql, "ALEGROUP"},
+        {kClientSql, "CLIENT"},   {kT94CSql, "T94C"},      {kALEGroupSql, "ALEGROUP"},
         {kSponsorSql, "SPONSOR"}, {kDetailSql, "T5CD100"}, {kMasterSql, "T5CM100"},
     };
     for (const auto& [sql, table] : cases) {

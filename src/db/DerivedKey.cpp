@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "db/DerivedKey.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <bcrypt.h>
+#else
+#include <openssl/evp.h>
+#endif
+
+#include "db/DbError.h"
+
+namespace korva {
+
+namespace {
+
+// A handful of files in one session at most; the map is emptied should it ever grow past this.
+constexpr std::size_t kMaxKeptKeys = 16;
+
+struct KeptKeys {
+    std::mutex mutex;
+    std::map<std::pair<std::string, std::string>, std::string> keys; // (password, salt) -> raw key
+    std::size_t derivations = 0;
+};
+
+KeptKeys& kept()
+{
+    static KeptKeys keys;
+    return keys;
+}
+
+std::string hex(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out.push_back(kDigits[u >> 4]);
+        out.push_back(kDigits[u & 15]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string DeriveKey(std::string_view password, std::string_view salt, int rounds, std::size_t length)
+{
+    std::string key(length, '\0');
+#ifdef _WIN32
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    NTSTATUS status =
+        BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA1_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG);
+    if (BCRYPT_SUCCESS(status)) {
+        status = BCryptDeriveKeyPBKDF2(algorithm, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
+                                       static_cast<ULONG>(password.size()),
+                                       reinterpret_cast<PUCHAR>(const_cast<char*>(salt.data())),
+                                       static_cast<ULONG>(salt.size()), static_cast<ULONGLONG>(rounds),
+                                       reinterpret_cast<PUCHAR>(key.data()), static_cast<ULONG>(length), 0);
+        BCryptCloseAlgorithmProvider(algorithm, 0);
+    }
+    if (!BCRYPT_SUCCESS(status))
+        throw DbError("the year database's key could not be derived (the system's cryptography failed)");
+#else
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
+                               reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                               rounds, static_cast<int>(length), reinterpret_cast<unsigned char*>(key.data())) != 1)
+        throw DbError("the year database's key could not be derived (the system's cryptography failed)");
+#endif
+    return key;
+}
+
+std::string RawKeyFor(std::string_view password, std::string_view salt)
+{
+    KeptKeys& k = kept();
+    std::lock_guard lock(k.mutex);
+    auto id = std::make_pair(std::string(password), std::string(salt));
+    auto it = k.keys.find(id);
+    if (it != k.keys.end())
+        return it->second;
+    const std::string key = DeriveKey(password, salt, kKeyDerivationRounds, kDerivedKeyBytes);
+    ++k.derivations;
+    if (k.keys.size() >= kMaxKeptKeys)
+        k.keys.clear();
+    return k.keys.emplace(std::move(id), "x'" + hex(key) + hex(salt) + "'").first->second;
+}
+
+std::size_t KeyDerivations()
+{
+    KeptKeys& k = kept();
+    std::lock_guard lock(k.mutex);
+    return k.derivations;
+}
+
+} // namespace korva
