@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/DerivedKey.h"
 #include "db/Query.h"
@@ -207,8 +208,7 @@ void YearDatabase::openChecked(const std::string& salt)
         // The key derived once for this password and salt; a file too short to hold a salt gets
         // the password and fails at the first read like any other file that is no database.
         const std::string key = salt.size() == kSaltBytes ? RawKeyFor(m_password, salt) : m_password;
-        if (sqlite3_key(db.get(), key.data(), static_cast<int>(key.size())) != SQLITE_OK)
-            sqlite::ThrowError(db.get(), SQLITE_ERROR, m_fileName);
+        sqlite::KeyYearFile(db.get(), key, m_fileName);
         checkCipherEngine(db.get());
     }
     try {

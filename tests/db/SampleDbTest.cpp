@@ -83,9 +83,12 @@ TEST(SampleDatabase, DemoOpensInTheSqlcipherShell)
     ASSERT_EQ(run(tool() + " --demo --output " + path + " > " + dir.file("out.txt")), 0);
     EXPECT_NE(ReadFileBytes(dir.file("out.txt")).find("12 clients"), std::string::npos);
 
-    WriteFileBytes(dir.file("shell.sql"), "PRAGMA key='KQ7354KQ7354';\nSELECT count(*) FROM CLIENT;\n");
+    // SQLCipher 4's shell answers the key with "ok" and reads SQLCipher 3's format only when told.
+    WriteFileBytes(dir.file("shell.sql"),
+                   "PRAGMA key='KQ7354KQ7354';\nPRAGMA cipher_compatibility = 3;\nSELECT count(*) FROM CLIENT;\n");
     ASSERT_EQ(run("sqlcipher " + path + " < " + dir.file("shell.sql") + " > " + dir.file("shell.txt") + " 2>&1"), 0);
-    EXPECT_EQ(ReadFileBytes(dir.file("shell.txt")), "12\n");
+    const std::string shell = ReadFileBytes(dir.file("shell.txt"));
+    EXPECT_TRUE(shell == "12\n" || shell == "ok\n12\n") << shell;
     WriteFileBytes(dir.file("nokey.sql"), "SELECT count(*) FROM CLIENT;\n");
     run("sqlcipher " + path + " < " + dir.file("nokey.sql") + " > " + dir.file("nokey.txt") + " 2>&1");
     EXPECT_NE(ReadFileBytes(dir.file("nokey.txt")).find("not a database"), std::string::npos) << "encrypted";

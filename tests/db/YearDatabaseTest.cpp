@@ -11,6 +11,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/DerivedKey.h"
 #include "db/Query.h"
@@ -251,7 +252,7 @@ public:
     explicit ProductWriter(const std::string& path)
     {
         sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(m_db, YearDatabase::kPassword, 12);
+        sqlite::KeyYearFile(m_db, YearDatabase::kPassword);
     }
     ~ProductWriter() { sqlite3_close(m_db); }
     int write() { return exec("UPDATE CLIENT SET Memo = 'x'"); }

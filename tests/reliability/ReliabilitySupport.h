@@ -19,6 +19,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
@@ -144,7 +145,7 @@ public:
     explicit ProductConnection(const std::string& path)
     {
         sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(m_db, YearDatabase::kPassword, 12);
+        sqlite::KeyYearFile(m_db, YearDatabase::kPassword);
     }
     ~ProductConnection() { sqlite3_close(m_db); }
     ProductConnection(const ProductConnection&) = delete;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
@@ -243,8 +244,7 @@ TEST_F(RunTest, NoLockHeldWhileMessageIsUp)
 {
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open_v2(DbPath().c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    const std::string key = YearDatabase::kPassword;
-    sqlite3_key(writer, key.data(), static_cast<int>(key.size()));
+    sqlite::KeyYearFile(writer, YearDatabase::kPassword);
     int messages = 0;
     m_host.onEvent = [&](const std::string& event) {
         if (!event.starts_with(kSaved) && !event.starts_with("error "))

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/Sqlite.h"
 
@@ -196,8 +197,8 @@ YearDbWriter::YearDbWriter(const std::string& path, const std::string& password)
     sqlite::ConnectionPtr db(raw);
     if (rc != SQLITE_OK)
         sqlite::ThrowError(db.get(), rc, path);
-    if (!password.empty() && sqlite3_key(db.get(), password.data(), static_cast<int>(password.size())) != SQLITE_OK)
-        sqlite::ThrowError(db.get(), SQLITE_ERROR, path);
+    if (!password.empty())
+        sqlite::KeyYearFile(db.get(), password, path);
     // Large samples build their indexes in one transaction: give the page cache room.
     sqlite::Execute(db.get(), "PRAGMA cache_size = -65536", path);
     m_db = db.release();
