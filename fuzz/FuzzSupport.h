@@ -25,14 +25,11 @@ namespace fuzz {
 class QuietHost : public RunHost, public Dialogs {
 public:
     Dialogs& dialogs() override { return *this; }
-    void processEvents() override {}
-    void setControlsEnabled(bool) override {}
-    void setStatus(const std::string&) override {}
-    void setRecordTotal(int) override {}
-    void setMeter(int, int) override {}
-    void stepMeter() override {}
-    void showMeter(bool) override {}
-    void restoreCursor() override {}
+    void runStarted() override {}
+    void clientStarted(const std::string&, int) override {}
+    void formWritten() override {}
+    void fileSaved(const std::string&) override {}
+    void runEnded(RunEnd) override {}
     void beep(BeepKind) override {}
     int messageBox(const std::string&, const std::string&, unsigned) override { return IdOk; }
     bool confirm(const std::string&) override { return true; }

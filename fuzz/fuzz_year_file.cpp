@@ -29,12 +29,9 @@ void listAndRun(korva::YearDatabase& db, korva::Family family, const fs::path& o
 {
     korva::YearQueries queries(db);
     std::vector<korva::ClientItem> items;
-    {
-        korva::ReadTransaction reading(db);
-        for (const auto& entry : korva::QualifyingClients(db, queries.ABSQuery1, korva::NamesOf(family).masterPrefix)) {
-            if (items.size() < kMaxClients)
-                items.push_back({entry.id, true});
-        }
+    for (const auto& entry : korva::ListClients(db, queries.ABSQuery1, korva::NamesOf(family).masterPrefix)) {
+        if (items.size() < kMaxClients)
+            items.push_back({entry.id, true});
     }
     korva::fuzz::QuietHost host;
     korva::WriteTransmittals(db, queries, host, family, items, korva::FolderText(out.string()));

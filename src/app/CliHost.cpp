@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "transmittal/TransmittalFile.h"
 #include "util/Errors.h"
 
 namespace korva {
@@ -36,37 +35,32 @@ CliHost::CliHost(bool progressBar)
     : m_progressBar(progressBar)
 {}
 
-void CliHost::setStatus(const std::string& text)
+void CliHost::clientStarted(const std::string& clientId, int forms)
 {
     endBar();
-    m_status = text;
-    if (text.empty())
-        return;
+    m_status = "WORKING ON " + clientId;
+    m_total = forms;
+    m_completed = 0;
     if (m_progressBar) {
-        m_total = m_recordTotal;
-        m_completed = 0;
         drawBar();
         return;
     }
-    const std::string line =
-        text + " (" + std::to_string(m_recordTotal) + (m_recordTotal == 1 ? " form)\n" : " forms)\n");
+    const std::string line = m_status + " (" + std::to_string(forms) + (forms == 1 ? " form)\n" : " forms)\n");
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
 
-void CliHost::setMeter(int total, int completed)
-{
-    m_total = total;
-    m_completed = completed;
-    if (m_barShown && percent() != m_drawnPercent)
-        drawBar();
-}
-
-void CliHost::stepMeter()
+void CliHost::formWritten()
 {
     m_completed = std::min(m_completed + 1, std::max(m_total, 0));
     if (m_barShown && percent() != m_drawnPercent)
         drawBar();
+}
+
+void CliHost::fileSaved(const std::string& path)
+{
+    endBar();
+    WriteStdout(path + "\n");
 }
 
 int CliHost::percent() const
@@ -96,13 +90,10 @@ void CliHost::endBar()
     m_barShown = false;
 }
 
-int CliHost::messageBox(const std::string& text, const std::string& title, unsigned)
+int CliHost::messageBox(const std::string& text, const std::string&, unsigned)
 {
     endBar();
-    if (title == kSuccessCaption)
-        WriteStdout(text + "\n");
-    else
-        WriteError(text);
+    WriteError(text);
     return IdOk;
 }
 

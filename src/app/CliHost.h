@@ -25,14 +25,11 @@ public:
     explicit CliHost(bool progressBar);
 
     Dialogs& dialogs() override { return *this; }
-    void processEvents() override {}
-    void setControlsEnabled(bool) override {}
-    void setStatus(const std::string& text) override;
-    void setRecordTotal(int total) override { m_recordTotal = total; }
-    void setMeter(int total, int completed) override;
-    void stepMeter() override;
-    void showMeter(bool) override {}
-    void restoreCursor() override {}
+    void runStarted() override {}
+    void clientStarted(const std::string& clientId, int forms) override;
+    void formWritten() override;
+    void fileSaved(const std::string& path) override;
+    void runEnded(RunEnd) override { endBar(); }
 
     void beep(BeepKind) override {}
     int messageBox(const std::string& text, const std::string& title, unsigned style) override;
@@ -47,7 +44,6 @@ private:
     bool m_progressBar;
     bool m_barShown = false;
     std::string m_status;
-    int m_recordTotal = 0;
     int m_total = 0;
     int m_completed = 0;
     int m_drawnPercent = -1;

@@ -36,11 +36,10 @@ std::string DatabasePath(const CliOptions& options)
     return remembered;
 }
 
-// The list as the window shows it, read in one consistent state of the product's data.
+// The list as the window shows it.
 std::vector<ClientListEntry> ListedClients(YearDatabase& db, YearQueries& queries, Family family)
 {
-    ReadTransaction reading(db);
-    return QualifyingClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix);
+    return ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix);
 }
 
 void List(YearDatabase& db, YearQueries& queries, Family family)

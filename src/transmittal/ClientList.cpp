@@ -94,16 +94,27 @@ std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::strin
     return ClientListEntry{id, UpperAZ(scratch.asText("NAME1")), count};
 }
 
-std::vector<ClientListEntry> QualifyingClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix)
+void ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix, std::vector<std::string>& tableNames,
+                 ClientListConsumer& consumer)
 {
-    std::vector<std::string> tableNames;
+    const ReadTransaction reading(db);
     ClientTables(db, masterPrefix, tableNames);
-    std::vector<ClientListEntry> entries;
+    consumer.tablesRead();
     for (const std::string& tableName : tableNames) {
         if (auto entry = QualifyingClient(scratch, tableName, masterPrefix))
-            entries.push_back(std::move(*entry));
+            consumer.clientListed(std::move(*entry));
     }
-    return entries;
+}
+
+std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix)
+{
+    struct Collected : ClientListConsumer {
+        std::vector<ClientListEntry> entries;
+        void clientListed(ClientListEntry entry) override { entries.push_back(std::move(entry)); }
+    } collected;
+    std::vector<std::string> tableNames;
+    ListClients(db, scratch, masterPrefix, tableNames, collected);
+    return std::move(collected.entries);
 }
 
 } // namespace korva

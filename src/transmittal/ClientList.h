@@ -23,6 +23,26 @@ struct ClientListEntry {
     std::int64_t count;  // qualifying forms
 };
 
+// What listing the clients reports, in order: the table names are in (the window empties its
+// list only then, so that a failure before keeps the former items), then each listed client.
+class ClientListConsumer {
+public:
+    virtual ~ClientListConsumer() = default;
+    virtual void tablesRead() {}
+    virtual void clientListed(ClientListEntry entry) = 0;
+};
+
+// The one way to list a family's clients (the window, korva-cli, the fuzzers): ClientTables into
+// tableNames, then QualifyingClient of each, all inside one read transaction so that the list
+// shows one consistent state of the product's data. An error ends the listing and passes on;
+// what was reported until then stays reported.
+void ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix, std::vector<std::string>& tableNames,
+                 ClientListConsumer& consumer);
+// The same, collected into a list.
+std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix);
+
+// The steps of ListClients, on their own for tests.
+//
 // Connects, fills tableNames with every table name in ascending order without regard to case
 // ("T5CM10" before "T5CM2"), then keeps only the family's client tables: names that begin with
 // the prefix exactly (case counts) and are not the bare prefix.
@@ -33,8 +53,5 @@ void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<s
 // state, id and year are bound: nothing is spliced into the SQL text. Uses the scratch query.
 std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::string& tableName,
                                                 std::string_view masterPrefix);
-
-// Both steps: the whole list (korva-cli list, and tests).
-std::vector<ClientListEntry> QualifyingClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix);
 
 } // namespace korva

@@ -110,4 +110,12 @@ std::string RecordLine(const Fields& fields)
     return line;
 }
 
+Fields WrittenValues(std::string_view line)
+{
+    Fields values;
+    for (std::size_t start = 0, end; (end = line.find('|', start)) != std::string_view::npos; start = end + 1)
+        values.emplace_back(line.substr(start, end - start));
+    return values;
+}
+
 } // namespace korva

@@ -26,4 +26,8 @@ std::string FinishLine(std::string_view delimited);
 // DelimitedText and FinishLine give together, in one pass.
 std::string RecordLine(const Fields& fields);
 
+// The values of a finished line as the file holds them: the text before each "|" (no value of a
+// finished line holds one). The values of RecordLine(fields) correspond one to one to fields.
+Fields WrittenValues(std::string_view line);
+
 } // namespace korva

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What a transmittal run needs of the program that hosts it: the window is one host, korva-cli
-// the other. The run itself holds no widget, so both write the same bytes.
+// What a transmittal run tells the program that hosts it. The run reports what happened (the run
+// started, a client started with its form count, a form was written, a file was saved at a path,
+// the run ended); each host decides what that means for it. The window turns the events into its
+// status pane, record total, meter, inputs and success message; korva-cli into its progress on
+// standard error and the saved paths on standard output; the tests record them in order.
+//
+// Who calls whom:   host (window, korva-cli) -> WriteTransmittals -> ClientLines (one client's
+// lines, also used by the pre-filing check) -> the family's layouts -> the query component.
+// Events flow back up only through this interface; the core never touches a widget.
 
 #include <string>
 
@@ -10,25 +17,28 @@ namespace korva {
 
 class Dialogs;
 
+enum class RunEnd { Completed, Failed };
+
 class RunHost {
 public:
     virtual ~RunHost() = default;
 
-    // The dialogs: the success message after each save, and ErrorAbort.
+    // The dialogs of the run's own errors (ErrorAbort for a client that is not found).
     virtual Dialogs& dialogs() = 0;
-    // One pass of pending events (repaints of the status pane and the meter).
-    virtual void processEvents() = 0;
-    // Inputs enabled or disabled; disabled also refuses closing the window.
-    virtual void setControlsEnabled(bool enabled) = 0;
-    // The status pane: shown exactly while the text, trimmed, is not empty.
-    virtual void setStatus(const std::string& text) = 0;
-    virtual void setRecordTotal(int total) = 0;
-    // The progress meter: total and completed count, shown or hidden.
-    virtual void setMeter(int total, int completed) = 0;
-    virtual void stepMeter() = 0;
-    virtual void showMeter(bool visible) = 0;
-    // The normal arrow pointer again (the window shows the hourglass while it works).
-    virtual void restoreCursor() = 0;
+
+    // Before the first client: the window lets pending events through once, then disables its
+    // inputs (and refuses to close) until runEnded.
+    virtual void runStarted() = 0;
+    // A checked client's forms are open: forms I lines will follow its T line.
+    virtual void clientStarted(const std::string& clientId, int forms) = 0;
+    // One I line is done.
+    virtual void formWritten() = 0;
+    // The client's file is complete at this path. The run goes on to the next client only when
+    // this returns (the window's success message is modal).
+    virtual void fileSaved(const std::string& path) = 0;
+    // Always the last event, after the last file or at the first error (the error then passes
+    // on to the host's caller); the queries are closed already.
+    virtual void runEnded(RunEnd how) = 0;
 };
 
 } // namespace korva

@@ -13,7 +13,6 @@
 #include <unistd.h>
 #endif
 
-#include "util/Dialogs.h"
 #include "util/Errors.h"
 #include "util/Text.h"
 
@@ -157,7 +156,7 @@ std::string FolderText(std::string_view folder)
 }
 
 std::string SaveTransmittalFile(const std::string& folderText, std::string_view clientId, std::string_view formText,
-                                Lines& lines, Dialogs& dialogs)
+                                Lines& lines)
 {
     const std::string name = TransmittalFileName(clientId, formText);
     const std::string path = folderText + name;
@@ -166,7 +165,6 @@ std::string SaveTransmittalFile(const std::string& folderText, std::string_view 
         cannotWrite(path, "the folder name holds a NUL character");
     writeFile(path, lines);
     lines.clear();
-    ShowMessageBox(dialogs, path, kSuccessCaption, 1, 0, 2);
     return path;
 }
 

@@ -9,12 +9,8 @@
 
 namespace korva {
 
-class Dialogs;
-
 // The finished lines of the file being built, T line first, without their line ends.
 using Lines = std::vector<std::string>;
-
-inline constexpr const char* kSuccessCaption = "Transmittal successfully written to...";
 
 // Client id, "_", "2019", "_", form text ("1095B" / "1095C"), "_", "DC", ".txt".
 std::string TransmittalFileName(std::string_view clientId, std::string_view formText);
@@ -26,10 +22,9 @@ std::string FolderText(std::string_view folder);
 // Saves the lines as folder text + TransmittalFileName, each line followed by CR LF, the bytes
 // exactly as held. The save is atomic: a temporary file in the target folder replaces the target
 // only when complete, so a failure leaves an existing file as it was and no partial file. On
-// success empties the lines and shows the success message (the full path, captioned
-// "Transmittal successfully written to...", information icon, OK). On failure throws KorvaError
-// naming the full path and the system's reason, and the lines are kept. Returns the path.
+// success empties the lines and returns the full path (the host tells the user). On failure
+// throws KorvaError naming the full path and the system's reason, and the lines are kept.
 std::string SaveTransmittalFile(const std::string& folderText, std::string_view clientId, std::string_view formText,
-                                Lines& lines, Dialogs& dialogs);
+                                Lines& lines);
 
 } // namespace korva

@@ -21,9 +21,10 @@ struct ClientItem {
 };
 
 // Writes one transmittal file per checked item into the folder text (which ends in the folder
-// separator). Returns after the last file was saved and acknowledged; on an error, runs the
-// clean-up (queries closed, meter hidden, status cleared, inputs enabled, cursor restored) and
-// passes the error on. A missing client ends the run through ErrorAbort.
+// separator), each client's lines from BuildClientLines, and reports to the host as it goes
+// (RunHost). Returns after the last file was saved and the host took note of it; on an error,
+// closes the queries, reports the end of the run and passes the error on. A missing client ends
+// the run through ErrorAbort.
 void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
                        const std::vector<ClientItem>& items, const std::string& folderText);
 

@@ -256,18 +256,23 @@ void TfmKORVAMain::MarkSelected()
     btOK->setEnabled(false);
 }
 
-void TfmKORVAMain::processEvents() { QCoreApplication::processEvents(); }
-
-void TfmKORVAMain::setMeter(int total, int completed)
+void TfmKORVAMain::runStarted()
 {
-    m_meterTotal = total > 0 ? total : 1; // a total of zero counts as one
-    m_meterDone = std::clamp(completed, 0, m_meterTotal);
-    Meter->setRange(0, m_meterTotal);
-    Meter->setValue(m_meterDone);
-    Meter->repaint();
+    TableNames.clear();
+    // Pending repaints (the status pane and the meter that Begin showed) happen here, before the
+    // inputs go off.
+    QCoreApplication::processEvents();
+    SetControlsEnabled(false);
 }
 
-void TfmKORVAMain::stepMeter()
+void TfmKORVAMain::clientStarted(const std::string& clientId, int forms)
+{
+    SetRecordTotal(forms);
+    SetStatus("WORKING ON " + clientId);
+    setMeter(m_recordTotal, 0);
+}
+
+void TfmKORVAMain::formWritten()
 {
     if (m_meterDone >= m_meterTotal)
         return;
@@ -278,7 +283,25 @@ void TfmKORVAMain::stepMeter()
         Meter->repaint();
 }
 
-void TfmKORVAMain::showMeter(bool visible) { Meter->setVisible(visible); }
+void TfmKORVAMain::fileSaved(const std::string& path) { ShowMessageBox(m_dialogs, path, kSuccessCaption, 1, 0, 2); }
+
+void TfmKORVAMain::runEnded(RunEnd)
+{
+    Meter->hide();
+    SetStatus({});
+    SetControlsEnabled(true);
+    TableNames.clear();
+    restoreCursor();
+}
+
+void TfmKORVAMain::setMeter(int total, int completed)
+{
+    m_meterTotal = total > 0 ? total : 1; // a total of zero counts as one
+    m_meterDone = std::clamp(completed, 0, m_meterTotal);
+    Meter->setRange(0, m_meterTotal);
+    Meter->setValue(m_meterDone);
+    Meter->repaint();
+}
 
 void TfmKORVAMain::restoreCursor()
 {

@@ -32,6 +32,8 @@ namespace korva {
 class BlinkingLabel;
 
 inline constexpr const char* kApplicationTitle = "KORVA - ACA EFILE for District of Columbia";
+// The caption of the message that names each saved transmittal file.
+inline constexpr const char* kSuccessCaption = "Transmittal successfully written to...";
 
 // The folder the folder dialog of Begin starts from: the database's own folder, or the sibling
 // "AIR" folder when the path holds "2019DATA" past its first character and that folder exists.
@@ -75,16 +77,13 @@ public:
     int RecordTotal() const { return m_recordTotal; }
     YearDatabase& ABSCYear() { return m_year; }
 
-    // RunHost
+    // RunHost: the run's events on the window's state and controls.
     Dialogs& dialogs() override { return m_dialogs; }
-    void processEvents() override;
-    void setControlsEnabled(bool enabled) override { SetControlsEnabled(enabled); }
-    void setStatus(const std::string& text) override { SetStatus(text); }
-    void setRecordTotal(int total) override { SetRecordTotal(total); }
-    void setMeter(int total, int completed) override;
-    void stepMeter() override;
-    void showMeter(bool visible) override;
-    void restoreCursor() override;
+    void runStarted() override;
+    void clientStarted(const std::string& clientId, int forms) override;
+    void formWritten() override;
+    void fileSaved(const std::string& path) override;
+    void runEnded(RunEnd how) override;
 
     // Controls, named as the product names them.
     QLabel* lbDatabase = nullptr;
@@ -122,6 +121,8 @@ private:
     void updateBegin();
     std::vector<ClientItem> clientItems() const;
     void setDatabaseText(const std::string& path);
+    void setMeter(int total, int completed);
+    void restoreCursor();
     std::string databaseText() const;
 
     WindowDialogs& m_dialogs;

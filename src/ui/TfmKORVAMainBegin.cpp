@@ -21,17 +21,6 @@ bool folderExists(const std::string& path)
     return QFileInfo(PathText(path)).isDir();
 }
 
-// The window's list of table names is its own; the run starts and ends with it empty.
-class TableNamesScope {
-public:
-    explicit TableNamesScope(std::vector<std::string>& names) : m_names(names) { m_names.clear(); }
-    ~TableNamesScope() { m_names.clear(); }
-    TableNamesScope(const TableNamesScope&) = delete;
-    TableNamesScope& operator=(const TableNamesScope&) = delete;
-
-private:
-    std::vector<std::string>& m_names;
-};
 } // namespace
 
 std::string BeginBaseFolder(const std::string& databasePath)
@@ -64,13 +53,12 @@ void TfmKORVAMain::btOKClick()
     SetRecordTotal(0);
     SetStatus("INITIALIZING");
     setMeter(m_recordTotal, 0);
-    showMeter(true);
+    Meter->show();
     // The hourglass over the window for the whole run; the success messages, windows of their
     // own, keep the arrow for their OK button.
     setCursor(Qt::WaitCursor);
 
     const Family family = b1095c->isChecked() ? Family::C1095 : Family::B1095;
-    const TableNamesScope emptied(TableNames);
     WriteTransmittals(m_year, m_queries, *this, family, clientItems(), folderText);
 }
 

@@ -42,14 +42,16 @@ void TfmKORVAMain::LoadClientList()
     QCoreApplication::processEvents();
     RebuildScope scope(*this);
     SetStatus({});
-    // Until the table names are in, a failure keeps the former items.
-    ClientTables(m_year, m_masterPrefix, TableNames);
-    clearClientList();
-    ReadTransaction snapshot(m_year);
-    for (const std::string& tableName : TableNames) {
-        if (auto entry = QualifyingClient(m_queries.ABSQuery1, tableName, m_masterPrefix))
-            addClientItem(entry->id, entry->name, entry->count);
-    }
+    // Until the table names are in, a failure keeps the former items; after, the items so far.
+    struct Items : ClientListConsumer {
+        TfmKORVAMain& window;
+        explicit Items(TfmKORVAMain& w)
+            : window(w)
+        {}
+        void tablesRead() override { window.clearClientList(); }
+        void clientListed(ClientListEntry entry) override { window.addClientItem(entry.id, entry.name, entry.count); }
+    } items(*this);
+    ListClients(m_year, m_queries.ABSQuery1, m_masterPrefix, TableNames, items);
 }
 
 void TfmKORVAMain::clearClientList()

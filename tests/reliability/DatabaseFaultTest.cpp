@@ -124,10 +124,10 @@ TEST_F(DatabaseFaults, ClientFileShowsOneStateWhileTheProductCommits)
     RecordingHost host;
     host.onEvent = [&](const std::string& event) {
         const char* sql = nullptr;
-        if (event == "total 300")
+        if (event == "client A2 300")
             sql = "INSERT INTO T5CMA2 (Mag, Void, State, LastName) VALUES (1, 0, 'DC', 'AAAA');"
                   "UPDATE CLIENT SET Name1 = 'CHANGED' WHERE Id = 'A2'";
-        else if (event == "step" && commits.size() == 1)
+        else if (event == "form" && commits.size() == 1)
             sql = "DELETE FROM T5CMA2 WHERE LastName = 'NAME1299'";
         if (sql)
             commits.push_back(product.exec(sql) == SQLITE_OK ? "committed" : product.error());
@@ -198,13 +198,10 @@ TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
         YearDatabase db;
         db.setFileName(path);
         YearQueries queries(db);
-        {
-            ReadTransaction reading(db);
-            std::vector<std::string> ids;
-            for (const ClientListEntry& entry : QualifyingClients(db, queries.ABSQuery1, "T5CM"))
-                ids.push_back(entry.id);
-            ASSERT_EQ(ids, kClients);
-        }
+        std::vector<std::string> ids;
+        for (const ClientListEntry& entry : ListClients(db, queries.ABSQuery1, "T5CM"))
+            ids.push_back(entry.id);
+        ASSERT_EQ(ids, kClients);
         c.damage(path);
         const std::string damaged = fs::exists(path) ? ReadFileBytes(path) : "(none)";
 

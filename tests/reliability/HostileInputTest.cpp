@@ -179,7 +179,7 @@ TEST_F(HostileInput, IdsShapedAsPathsOrSqlStayInTheFolder)
         db.setFileName(s_db->path());
         Query scratch(db);
         std::vector<std::string> listed;
-        for (const ClientListEntry& entry : QualifyingClients(db, scratch, "T5CM"))
+        for (const ClientListEntry& entry : ListClients(db, scratch, "T5CM"))
             listed.push_back(entry.id);
         for (const std::string& id : kOddIds)
             EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end()) << id;

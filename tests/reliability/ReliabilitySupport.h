@@ -31,7 +31,7 @@
 
 namespace korva::test {
 
-inline const std::string kSavedEvent = std::string(kSuccessCaption) + " ";
+inline const std::string kSavedEvent = "saved ";
 
 // How a run ended: "ok", "abort" (ErrorAbort was shown), or "error: " and the error's text.
 inline std::string RunOutcome(const std::function<void()>& run)

@@ -60,8 +60,8 @@ TEST_F(ClientListTest, ClientTablesOfFamilyInCaseInsensitiveOrder)
 // only (other bytes kept), the id bound as a value (a quote in it is just a character).
 TEST_F(ClientListTest, ListsClientsWithFormsToFile)
 {
-    EXPECT_EQ(QualifyingClients(m_db, m_scratch, "T5CM"), test::FixtureList1095C());
-    EXPECT_EQ(QualifyingClients(m_db, m_scratch, "T5BM"), (std::vector<ClientListEntry>{{"10", "CAF\xe9 TEN", 1}}));
+    EXPECT_EQ(ListClients(m_db, m_scratch, "T5CM"), test::FixtureList1095C());
+    EXPECT_EQ(ListClients(m_db, m_scratch, "T5BM"), (std::vector<ClientListEntry>{{"10", "CAF\xe9 TEN", 1}}));
     EXPECT_FALSE(m_scratch.isOpen());
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A run host that records what the run asks of the window, and scripted dialogs that record
-// every message: the window's part of a run, without the window.
+// A run host that records every event of the run in order, and scripted dialogs that record
+// every message: what the run tells its host, without a window.
 
 #include <functional>
 #include <string>
@@ -20,22 +20,19 @@ public:
     std::function<void(const std::string&)> onEvent;
 
     Dialogs& dialogs() override { return *this; }
-    void processEvents() override { record("processEvents"); }
-    void setControlsEnabled(bool enabled) override { record(enabled ? "enabled" : "disabled"); }
-    void setStatus(const std::string& text) override { record("status " + text); }
-    void setRecordTotal(int total) override { record("total " + std::to_string(total)); }
-    void setMeter(int total, int completed) override
+    void runStarted() override { record("started"); }
+    void clientStarted(const std::string& clientId, int forms) override
     {
-        record("meter " + std::to_string(total) + " " + std::to_string(completed));
+        record("client " + clientId + " " + std::to_string(forms));
     }
-    void stepMeter() override { record("step"); }
-    void showMeter(bool visible) override { record(visible ? "meter shown" : "meter hidden"); }
-    void restoreCursor() override { record("cursor"); }
+    void formWritten() override { record("form"); }
+    void fileSaved(const std::string& path) override { record("saved " + path); }
+    void runEnded(RunEnd how) override { record(how == RunEnd::Completed ? "ended" : "failed"); }
 
     void beep(BeepKind) override {}
     int messageBox(const std::string& text, const std::string& title, unsigned) override
     {
-        record(title + " " + text);
+        record("message " + title + " " + text);
         return IdOk;
     }
     bool confirm(const std::string& text) override

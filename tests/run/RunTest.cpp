@@ -18,6 +18,7 @@
 #include "run/RecordingHost.h"
 #include "run/RunFixture.h"
 #include "support/TempDir.h"
+#include "transmittal/ClientLines.h"
 #include "transmittal/TransmittalFile.h"
 #include "util/Errors.h"
 
@@ -28,8 +29,7 @@ using test::ReadFileBytes;
 using test::RecordingHost;
 using test::TempDir;
 
-const std::string kSaved = std::string(kSuccessCaption) + " ";
-const std::vector<std::string> kCleanUp{"meter hidden", "status ", "enabled", "cursor"};
+const std::string kSaved = "saved ";
 
 std::vector<std::string> SplitLines(const std::string& bytes)
 {
@@ -48,12 +48,6 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 class RunTest : public ::testing::Test {
@@ -98,7 +92,8 @@ protected:
 std::unique_ptr<TempDir> RunTest::s_dbFolder;
 
 // Checked clients in list order, unchecked ones skipped, a client whose forms are all void gets
-// its T line alone; status, record total and meter follow each client.
+// its T line alone; the host hears of each client with its form count, of each form and of each
+// saved file, in that order.
 TEST_F(RunTest, WritesEachCheckedClientInListOrder)
 {
     m_host.onEvent = [](const std::string& event) {
@@ -109,11 +104,9 @@ TEST_F(RunTest, WritesEachCheckedClientInListOrder)
     };
     run({{"10", true}, {"2", false}, {"VOID", true}, {"b5", true}, {"C3", false}});
 
-    EXPECT_EQ(m_host.events,
-              Concat({"processEvents", "disabled", "total 2", "status WORKING ON 10", "meter 2 0", "step", "step",
-                      kSaved + pathOf("10"), "total 0", "status WORKING ON VOID", "meter 0 0", kSaved + pathOf("VOID"),
-                      "total 1", "status WORKING ON b5", "meter 1 0", "step", kSaved + pathOf("b5")},
-                     kCleanUp));
+    EXPECT_EQ(m_host.events, (std::vector<std::string>{"started", "client 10 2", "form", "form", kSaved + pathOf("10"),
+                                                       "client VOID 0", kSaved + pathOf("VOID"), "client b5 1", "form",
+                                                       kSaved + pathOf("b5"), "ended"}));
     EXPECT_EQ(FolderEntries(m_out.path()),
               (std::vector<std::string>{"10_2019_1095C_DC.txt", "VOID_2019_1095C_DC.txt", "b5_2019_1095C_DC.txt"}));
 
@@ -143,9 +136,9 @@ TEST_F(RunTest, FamilyChoosesTablesQueriesAndFileName)
     for (const Case& c : {Case{Family::B1095, "1095B", 2, false}, Case{Family::C1095, "1095C", 3, true}}) {
         SCOPED_TRACE(c.form);
         bool checked = false;
-        // The meter is set after the T line, with every query of the client open.
+        // The client is reported with every query of the client open.
         m_host.onEvent = [&](const std::string& event) {
-            if (!event.starts_with("meter ") || event.starts_with("meter hidden"))
+            if (!event.starts_with("client "))
                 return;
             EXPECT_EQ(m_queries.T94CSQL.isOpen(), c.c1094Open);
             EXPECT_EQ(m_queries.ALEGroupSQL.isOpen(), c.c1094Open);
@@ -176,7 +169,7 @@ TEST_F(RunTest, ClientWithoutSingleRowEndsRun)
         ASSERT_NE(at, m_host.events.end());
         // Nothing of the failing client was shown before its error.
         EXPECT_EQ(*std::prev(at), kSaved + folder + "10_2019_1095C_DC.txt");
-        EXPECT_EQ(std::vector<std::string>(at + 1, m_host.events.end()), kCleanUp);
+        EXPECT_EQ(std::vector<std::string>(at + 1, m_host.events.end()), std::vector<std::string>{"failed"});
         EXPECT_EQ(FolderEntries(out.path()), std::vector<std::string>{"10_2019_1095C_DC.txt"});
         expectAllClosed();
     }
@@ -195,9 +188,10 @@ TEST_F(RunTest, IdThatIsNoFileNameEndsRun)
         EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", false}, {id, true}, {"2", true}},
                                        FolderText(folder.string())),
                      SilentAbort);
-        EXPECT_EQ(m_host.events, Concat({"processEvents", "disabled",
-                                         "error Client " + id + " cannot be written: its id is not a valid file name."},
-                                        kCleanUp));
+        EXPECT_EQ(
+            m_host.events,
+            (std::vector<std::string>{
+                "started", "error Client " + id + " cannot be written: its id is not a valid file name.", "failed"}));
         EXPECT_EQ(FolderEntries(m_out.path()), std::vector<std::string>{"out"});
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
@@ -217,10 +211,10 @@ TEST_F(RunTest, OtherErrorsPassOnAfterCleanUp)
         EXPECT_THROW(
             WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{c.id, true}, {"2", true}}, c.folderText),
             KorvaError);
-        ASSERT_GE(m_host.events.size(), kCleanUp.size());
-        EXPECT_EQ(std::vector<std::string>(m_host.events.end() - 4, m_host.events.end()), kCleanUp);
+        ASSERT_FALSE(m_host.events.empty());
+        EXPECT_EQ(m_host.events.back(), "failed");
         for (const std::string& event : m_host.events)
-            EXPECT_EQ(event.find(kSuccessCaption), std::string::npos) << event;
+            EXPECT_FALSE(event.starts_with(kSaved) || event.starts_with("message ")) << event;
         EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
         expectAllClosed();
     }
@@ -257,6 +251,44 @@ TEST_F(RunTest, NoLockHeldWhileMessageIsUp)
     EXPECT_THROW(run({{"10", true}, {"DUP", true}}), SilentAbort);
     EXPECT_EQ(messages, 2); // the success message and the not-found error
     sqlite3_close(writer);
+}
+
+// A second consumer of a client's lines sees exactly the file's lines, with the record numbers
+// and the values as written (one per value the layout gave, joined they are the line).
+TEST_F(RunTest, ClientLinesAreTheFilesLines)
+{
+    struct Seen : LineConsumer {
+        std::string opened;
+        std::vector<int> numbers;
+        std::string lines;
+        void clientOpened(const std::string& id, int forms) override { opened = id + " " + std::to_string(forms); }
+        void lineBuilt(BuiltLine& built) override
+        {
+            numbers.push_back(built.recordNumber);
+            const Fields written = built.writtenValues();
+            EXPECT_EQ(written.size(), built.fields.size());
+            std::string joined;
+            for (const std::string& value : written)
+                joined += value + "|";
+            EXPECT_EQ(joined, built.line);
+            lines += built.line + "\r\n";
+        }
+    };
+    for (Family family : {Family::B1095, Family::C1095}) {
+        const char* form = family == Family::B1095 ? "1095B" : "1095C";
+        SCOPED_TRACE(form);
+        Seen seen;
+        BuildClientLines(m_db, m_queries, family, "10", m_host, seen);
+        expectAllClosed();
+        run({{"10", true}}, family);
+        EXPECT_EQ(seen.lines, ReadFileBytes(pathOf("10", form)));
+        EXPECT_EQ(seen.opened, family == Family::B1095 ? "10 1" : "10 2");
+        EXPECT_EQ(seen.numbers, (family == Family::B1095 ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 2}));
+    }
+    Seen none;
+    EXPECT_THROW(BuildClientLines(m_db, m_queries, Family::C1095, "NOCL", m_host, none), SilentAbort);
+    EXPECT_TRUE(none.numbers.empty());
+    expectAllClosed();
 }
 
 } // namespace

@@ -7,20 +7,12 @@
 
 #include "support/TempDir.h"
 #include "transmittal/TransmittalFile.h"
-#include "util/Dialogs.h"
 
 using namespace korva;
 using korva::test::ReadFileBytes;
 using korva::test::TempDir;
 
 namespace {
-
-struct SilentDialogs : Dialogs {
-    void beep(BeepKind) override {}
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IdOk; }
-    bool confirm(const std::string&) override { return false; }
-    void error(const std::string&) override {}
-};
 
 std::string heldBytes(const Lines& lines)
 {
@@ -60,10 +52,9 @@ TEST(LargeSave, BytesComeOutAsHeldAcrossPieces)
         {"no lines", Lines{}},
     };
     TempDir dir;
-    SilentDialogs dialogs;
     for (const Case& c : cases) {
         Lines lines = c.lines;
-        const std::string path = SaveTransmittalFile(FolderText(dir.path().string()), "100", "1095C", lines, dialogs);
+        const std::string path = SaveTransmittalFile(FolderText(dir.path().string()), "100", "1095C", lines);
         EXPECT_EQ(ReadFileBytes(path), heldBytes(c.lines)) << c.name;
     }
 }

@@ -15,7 +15,6 @@
 
 #include "support/TempDir.h"
 #include "transmittal/TransmittalFile.h"
-#include "util/Dialogs.h"
 #include "util/Errors.h"
 
 using namespace korva;
@@ -25,18 +24,6 @@ using korva::test::WriteFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RecordingDialogs : Dialogs {
-    std::vector<std::string> log;
-    void beep(BeepKind) override { log.push_back("beep"); }
-    int messageBox(const std::string& text, const std::string& title, unsigned style) override
-    {
-        log.push_back(title + "|" + text + "|" + std::to_string(style));
-        return IdOk;
-    }
-    bool confirm(const std::string&) override { return false; }
-    void error(const std::string& text) override { log.push_back("error|" + text); }
-};
 
 std::set<std::string> namesIn(const fs::path& folder)
 {
@@ -60,8 +47,7 @@ std::string saveInChild(const std::function<void()>& setUp, const std::string& f
         try {
             setUp();
             Lines copy = lines;
-            RecordingDialogs dialogs;
-            SaveTransmittalFile(folderText, "100", "1095C", copy, dialogs);
+            SaveTransmittalFile(folderText, "100", "1095C", copy);
         } catch (const std::exception& e) {
             result = e.what();
         }
@@ -82,7 +68,6 @@ std::string saveInChild(const std::function<void()>& setUp, const std::string& f
 class SaveTransmittal : public ::testing::Test {
 protected:
     TempDir dir;
-    RecordingDialogs dialogs;
     std::string folder() const { return FolderText(dir.path().string()); }
     std::string target() const { return dir.file("100_2019_1095C_DC.txt"); }
 };
@@ -112,14 +97,10 @@ TEST_F(SaveTransmittal, WritesTheBytesHeldWithCrLfAfterEveryLine)
     };
     for (const Case& c : cases) {
         WriteFileBytes(target(), std::string(5000, 'x')); // an older, longer file is replaced whole
-        dialogs.log.clear();
         Lines lines = c.lines;
-        EXPECT_EQ(SaveTransmittalFile(folder(), "100", "1095C", lines, dialogs), target()) << c.name;
+        EXPECT_EQ(SaveTransmittalFile(folder(), "100", "1095C", lines), target()) << c.name;
         EXPECT_EQ(ReadFileBytes(target()), c.bytes) << c.name;
         EXPECT_TRUE(lines.empty()) << c.name;
-        EXPECT_EQ(dialogs.log, (std::vector<std::string>{"beep", std::string(kSuccessCaption) + "|" + target() + "|" +
-                                                                     std::to_string(0x50040)}))
-            << c.name;
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"100_2019_1095C_DC.txt"}) << c.name;
     }
 }
@@ -129,14 +110,13 @@ TEST_F(SaveTransmittal, MissingFolderNamesThePathAndKeepsTheLines)
     const std::string missing = dir.file("gone") + "/";
     Lines lines{"T|2019|"};
     try {
-        SaveTransmittalFile(missing, "100", "1095C", lines, dialogs);
+        SaveTransmittalFile(missing, "100", "1095C", lines);
         FAIL() << "saved into a missing folder";
     } catch (const KorvaError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot write " + missing + "100_2019_1095C_DC.txt: No such file or directory");
     }
     EXPECT_EQ(lines, Lines{"T|2019|"});
-    EXPECT_TRUE(dialogs.log.empty());
 }
 
 // A separator would lead the file into another folder, a NUL would cut the path short, and a
@@ -146,13 +126,11 @@ TEST_F(SaveTransmittal, RefusesClientIdsThatWouldMisplaceTheFile)
     fs::create_directory(dir.path() / "out");
     for (const std::string& id : std::vector<std::string>{"../100", "a/b", "a\\b", std::string("a\0b", 3), "CAF\xC9"}) {
         Lines lines{"T|2019|"};
-        EXPECT_THROW(SaveTransmittalFile(FolderText((dir.path() / "out").string()), id, "1095C", lines, dialogs),
-                     KorvaError);
+        EXPECT_THROW(SaveTransmittalFile(FolderText((dir.path() / "out").string()), id, "1095C", lines), KorvaError);
         EXPECT_EQ(lines.size(), 1u);
     }
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out"});
     EXPECT_TRUE(namesIn(dir.path() / "out").empty());
-    EXPECT_TRUE(dialogs.log.empty());
 }
 
 // A file the user may write, in a folder the user may not: an in-place overwrite would succeed,

@@ -110,6 +110,13 @@ TEST_F(BeginTest, WritesTheTickedClientsInListOrderAndRestoresTheWindow)
     w.btOK->click();
 
     EXPECT_EQ(dialogs.textsOf("message"), (std::vector<std::string>{fileOf("10"), fileOf("2")}));
+    // Each success message: captioned, information icon and OK, topmost (style 0x50040).
+    for (const ShownDialog& shown : dialogs.shown) {
+        if (shown.kind == "message") {
+            EXPECT_EQ(shown.title, kSuccessCaption);
+            EXPECT_EQ(shown.style, 0x50040u);
+        }
+    }
     EXPECT_EQ(during, (std::vector<std::string>{"WORKING ON 10", "WORKING ON 2"}));
     const std::string written = ReadFileBytes(fileOf("10"));
     EXPECT_EQ(written.substr(0, 2), "T|");

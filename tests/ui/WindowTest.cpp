@@ -251,6 +251,36 @@ TEST_F(WindowTest, StatusPaneShowsOnlyWithText)
     EXPECT_FALSE(w.pnMessage->isVisible());
 }
 
+// The run's events on the window: a client sets the record total, the status and the meter; each
+// form moves the meter, which never passes its total; the end restores the window.
+TEST_F(WindowTest, RunEventsDriveStatusMeterAndInputs)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    w.runStarted();
+    EXPECT_FALSE(w.Idle());
+    EXPECT_FALSE(w.close());
+    w.Meter->show();
+    w.clientStarted("10", 2);
+    EXPECT_EQ(w.RecordTotal(), 2);
+    EXPECT_EQ(w.pnMessage->text().toStdString(), "WORKING ON 10");
+    EXPECT_EQ(w.Meter->maximum(), 2);
+    EXPECT_EQ(w.Meter->value(), 0);
+    for (int i = 0; i < 3; ++i)
+        w.formWritten();
+    EXPECT_EQ(w.Meter->value(), 2);
+    w.clientStarted("VOID", 0);
+    EXPECT_EQ(w.RecordTotal(), 0);
+    EXPECT_EQ(w.Meter->maximum(), 1) << "a total of zero counts as one";
+    EXPECT_EQ(w.Meter->value(), 0);
+    EXPECT_TRUE(dialogs.shown.empty());
+    w.runEnded(RunEnd::Failed);
+    EXPECT_TRUE(w.Idle());
+    EXPECT_TRUE(w.Meter->isHidden());
+    EXPECT_FALSE(w.pnMessage->isVisible());
+    EXPECT_TRUE(w.btCancel->isEnabled());
+}
+
 TEST_F(WindowTest, TheSplashWindowFreesItselfWhenClosed)
 {
     TfmKORVAStartup* splash = ShowStartup();

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// One client's record lines, built exactly as the transmittal run builds them: the T line, then
+// one I line per form to file in last-name order. The run is one consumer (it collects the lines
+// into the client's file); the pre-filing check is another (it looks at the values). A new
+// consumer implements LineConsumer and calls BuildClientLines: it then sees the very lines the
+// file would hold, without a second copy of the run's reading order.
+
+#include <string>
+
+#include "db/Schema.h"
+#include "transmittal/RecordLine.h"
+
+namespace korva {
+
+class Dialogs;
+class YearDatabase;
+struct YearQueries;
+
+// One finished line and where it stands.
+struct BuiltLine {
+    const std::string& clientId;
+    int recordNumber;     // 0 for the T line; k for the k-th I line (its record number)
+    const Fields& fields; // the values as the layout gave them, before the line rules
+    std::string line;     // the finished line, without its line end; a consumer may move it away
+    // The values as the file holds them (WrittenValues of the line), one per entry of fields.
+    Fields writtenValues() const { return WrittenValues(line); }
+};
+
+class LineConsumer {
+public:
+    virtual ~LineConsumer() = default;
+    // The client's forms are open: forms I lines will follow the T line.
+    virtual void clientOpened(const std::string& clientId, int forms) = 0;
+    // Each line as soon as it is finished, the T line first.
+    virtual void lineBuilt(BuiltLine& built) = 0;
+};
+
+// Reads the client inside one read transaction (one consistent state of the product's data):
+// sets up ClientSQL, T94CSQL, ALEGroupSQL (opened for 1095-C only) and MasterSQL, then hands each
+// finished line to the consumer. A client without exactly one CLIENT row ends in ErrorAbort
+// ("Client <id> not found") on the dialogs, with no lock held while its message is up. Every
+// query is closed and the transaction ended when this returns or throws.
+void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, const std::string& clientId,
+                      Dialogs& dialogs, LineConsumer& consumer);
+
+} // namespace korva
