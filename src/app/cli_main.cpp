@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
-#include <unistd.h>
-
 #include "app/CliHost.h"
 #include "app/CliOptions.h"
-#include "db/RememberedDatabase.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
+#include "platform/Platform.h"
 #include "transmittal/ClientList.h"
 #include "transmittal/TransmittalFile.h"
 #include "transmittal/TransmittalRun.h"
@@ -30,10 +27,12 @@ std::string DatabasePath(const CliOptions& options)
 {
     if (!options.database.empty())
         return options.database;
-    std::string remembered = ReadRememberedDatabasePath();
-    if (remembered.empty())
+    platform::RememberedPath remembered = platform::ReadRememberedPath();
+    if (!remembered.unreadable.empty())
+        throw KorvaError("no year database given (--database FILE), and " + remembered.unreadable);
+    if (remembered.path.empty())
         throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none");
-    return remembered;
+    return remembered.path;
 }
 
 // The list as the window shows it.
@@ -63,7 +62,7 @@ void Write(YearDatabase& db, YearQueries& queries, const CliOptions& options)
         for (const std::string& id : options.clients)
             items.push_back({id, true});
     }
-    CliHost host(isatty(STDERR_FILENO) == 1);
+    CliHost host(platform::StandardErrorIsTerminal());
     WriteTransmittals(db, queries, host, options.family, items, FolderText(options.output));
 }
 
@@ -116,6 +115,6 @@ int main(int argc, char** argv)
 {
     // A reader that went away (korva-cli list | head -1) is a write error like any other: exit
     // status 1 with a message, not death by signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    korva::platform::IgnoreBrokenPipe();
     return korva::Main(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -7,13 +7,12 @@
 #include <fstream>
 #include <unordered_map>
 
-#include <sys/stat.h>
-
 #include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/DerivedKey.h"
 #include "db/Query.h"
 #include "db/Sqlite.h"
+#include "platform/Platform.h"
 
 namespace korva {
 
@@ -157,11 +156,7 @@ void YearDatabase::connect()
     if (m_fileName.empty())
         throw DbError("no year database file is set", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     openChecked(checkFile(m_fileName, m_plainImage));
-    struct stat opened {};
-    if (::stat(m_fileName.c_str(), &opened) == 0) {
-        m_device = opened.st_dev;
-        m_inode = opened.st_ino;
-    }
+    m_identity = platform::IdentityOf(m_fileName);
 }
 
 void YearDatabase::sizePageCache(std::int64_t kibibytes)
@@ -183,8 +178,7 @@ void YearDatabase::checkFileUnchanged()
 {
     if (!m_db)
         return;
-    struct stat now {};
-    if (::stat(m_fileName.c_str(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode)
+    if (m_identity && platform::IdentityOf(m_fileName) == m_identity)
         return;
     disconnect();
     throw DbError(m_fileName + ": the file was replaced or removed after it was opened; open the database again",

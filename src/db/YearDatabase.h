@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Platform.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -83,8 +86,7 @@ private:
     std::string m_password = kPassword;
     bool m_plainImage = false; // an unencrypted file, opened without a key (fuzzers only)
     sqlite3* m_db = nullptr;
-    unsigned long long m_device = 0; // of the file opened, to notice a replaced file
-    unsigned long long m_inode = 0;
+    std::optional<platform::FileIdentity> m_identity; // of the file opened, to notice a replaced file
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;
     std::int64_t m_pageCacheKiB = 0;

@@ -16,12 +16,13 @@ using Lines = std::vector<std::string>;
 std::string TransmittalFileName(std::string_view clientId, std::string_view formText);
 
 // The folder text of a chosen folder: the path with the platform's folder separator at its end
-// ("\" on Windows through AddBackslash, "/" elsewhere).
+// ("\" on Windows, "/" elsewhere). An empty folder is refused.
 std::string FolderText(std::string_view folder);
 
 // Saves the lines as folder text + TransmittalFileName, each line followed by CR LF, the bytes
-// exactly as held. The save is atomic: a temporary file in the target folder replaces the target
-// only when complete, so a failure leaves an existing file as it was and no partial file. On
+// exactly as held, through the platform's durable save (platform::DurableFile): written only inside
+// the folder, never through a link; atomic, so that a failure leaves an existing file as it was and
+// no partial file; synced before success is reported. On
 // success empties the lines and returns the full path (the host tells the user). On failure
 // throws KorvaError naming the full path and the system's reason, and the lines are kept.
 std::string SaveTransmittalFile(const std::string& folderText, std::string_view clientId, std::string_view formText,

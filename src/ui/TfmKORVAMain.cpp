@@ -17,7 +17,7 @@
 #include <QStyle>
 #include <QTableWidget>
 
-#include "db/RememberedDatabase.h"
+#include "platform/Platform.h"
 #include "ui/AppIcon.h"
 #include "ui/BlinkingLabel.h"
 #include "ui/DisplayText.h"
@@ -191,7 +191,8 @@ void TfmKORVAMain::FormCreate()
     // an empty path, so that the window opens either way.
     std::exception_ptr unreadable;
     try {
-        m_defaultDatabase = ReadRememberedDatabasePath();
+        // Settings that cannot be read (not a regular file, too large) count as no remembered path.
+        m_defaultDatabase = platform::ReadRememberedPath().path;
     } catch (const std::exception&) {
         unreadable = std::current_exception();
     }

@@ -10,6 +10,8 @@
 
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,4 +181,48 @@ TEST_F(SaveTransmittal, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile)
     // The same lines save whole where there is room.
     EXPECT_EQ(saveInChild([] {}, folder(), lines), "saved");
     EXPECT_EQ(ReadFileBytes(target()).size(), 32000u);
+}
+
+// A name in the folder that is a link must not send the transmittal (with its SSNs) to where the
+// link points; nor may a folder, FIFO, device or socket at the name be written to. The run stops
+// before anything is written, and the message says what stands there and what to do.
+TEST_F(SaveTransmittal, ATargetThatIsNotARegularFileIsRefusedBeforeAnythingIsWritten)
+{
+    const fs::path out = dir.path() / "out";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(out);
+    fs::create_directories(elsewhere);
+    const std::string theirs = (elsewhere / "theirs.txt").string();
+    const std::string path = (out / "100_2019_1095C_DC.txt").string();
+    struct Case {
+        const char* kind;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases = {
+        {"a symbolic link", [&] { fs::create_symlink(theirs, path); }},
+        {"a symbolic link", [&] { fs::create_symlink((elsewhere / "new.txt").string(), path); }}, // dangling
+        {"a folder", [&] { fs::create_directory(path); }},
+        {"a FIFO (named pipe)", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a socket", [&] { ASSERT_EQ(mknod(path.c_str(), S_IFSOCK | 0600, 0), 0); }},
+    };
+    if (geteuid() == 0) // a node like /dev/null: only root may make one
+        cases.push_back({"a device", [&] { ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(path);
+        WriteFileBytes(theirs, "theirs");
+        c.make();
+        Lines lines{"T|2019|"};
+        try {
+            SaveTransmittalFile(FolderText(out.string()), "100", "1095C", lines);
+            ADD_FAILURE() << "saved";
+        } catch (const KorvaError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write " + path + ": it is " + c.kind + "; remove it or choose another folder");
+        }
+        EXPECT_EQ(ReadFileBytes(theirs), "theirs");
+        EXPECT_EQ(namesIn(elsewhere), std::set<std::string>{"theirs.txt"});
+        EXPECT_EQ(namesIn(out), std::set<std::string>{"100_2019_1095C_DC.txt"});
+        EXPECT_EQ(lines.size(), 1u);
+    }
 }

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
-#include "db/RememberedDatabase.h"
+#include "platform/Platform.h"
 #include "ui/BlinkingLabel.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/TfmKORVAStartup.h"
@@ -132,8 +132,8 @@ TEST_F(WindowTest, ARememberedPathThatCannotBeOpenedLeavesTheBoxEmptyWithoutAMes
 
 TEST_F(WindowTest, ARememberedValueThatIsNotOneTextIsReportedOnceTheWindowIsUp)
 {
-    Remember("FW2019=" + s_db->path() + ", " + s_other->path());
-    EXPECT_THROW(ReadRememberedDatabasePath(), KorvaError);
+    Remember("FW2019=@ByteArray(" + s_db->path() + ")");
+    EXPECT_THROW(platform::ReadRememberedPath(), KorvaError);
     TfmKORVAMain w(dialogs);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "message");
@@ -147,7 +147,7 @@ TEST_F(WindowTest, ARememberedValueThatIsNotOneTextIsReportedOnceTheWindowIsUp)
 TEST_F(WindowTest, RememberedPathIsReadUpToItsFirstNul)
 {
     Remember("FW2019=\"" + s_db->path() + "\\0tail\"");
-    EXPECT_EQ(ReadRememberedDatabasePath(), s_db->path());
+    EXPECT_EQ(platform::ReadRememberedPath().path, s_db->path());
 }
 
 TEST_F(WindowTest, PickingAnotherDatabaseRebuildsAndTheRestoreButtonBringsBackOnlyTheText)

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Everything KORVA asks of the operating system, behind one small interface: the remembered
+// database path, file identity, the durable save, the folder separator, terminal detection and
+// signals. src/platform/posix implements it for Linux and other POSIX systems,
+// src/platform/windows for Windows. Nothing outside src/platform tests for the platform.
+//
+// Paths are 8-bit byte strings as the rest of KORVA holds them (on Windows: UTF-8, converted to
+// wide names at the system call). Errors are KorvaError with a text a user can act on.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korva::platform {
+
+// ---- Folders -------------------------------------------------------------------------------
+
+// The separator put between a folder and a file name ('/' on POSIX, '\' on Windows).
+char FolderSeparator();
+
+// ---- The path FORMWRIGHT remembers ---------------------------------------------------------
+
+struct RememberedPath {
+    std::string path;       // the remembered year database path up to its first NUL; empty when none
+    std::string unreadable; // why the settings could not be read (not a regular file, too large,
+                            // ...): then path is empty and a host may say so. Empty otherwise.
+};
+
+// Reads value "FW2019" of FORMWRIGHT\DATABASE for the current user (POSIX: key FW2019 in the
+// [General] section of $XDG_CONFIG_HOME/FORMWRIGHT/DATABASE.conf; Windows: the registry under
+// HKEY_CURRENT_USER). Never blocks, never creates or writes anything. Throws KorvaError when the
+// value exists but is not a single text.
+RememberedPath ReadRememberedPath();
+
+// Where the remembered path is read from, for messages ("/home/u/.config/FORMWRIGHT/DATABASE.conf",
+// "HKEY_CURRENT_USER\FORMWRIGHT\DATABASE").
+std::string RememberedPathLocation();
+
+// ---- File identity -------------------------------------------------------------------------
+
+// What tells one file from another on this machine, whatever name reaches it.
+struct FileIdentity {
+    std::uint64_t volume = 0; // device (POSIX) or volume serial number (Windows)
+    std::uint64_t file = 0;   // inode (POSIX) or file index (Windows)
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at path (links followed), or nothing when it cannot be reached.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// ---- Terminal and signals ------------------------------------------------------------------
+
+// True when the standard error stream is a terminal (progress may then redraw one line).
+bool StandardErrorIsTerminal();
+
+// A reader that went away (korva-cli list | head -1) becomes a write error like any other instead
+// of killing the program. No-op where no such signal exists.
+void IgnoreBrokenPipe();
+
+// ---- The durable save ----------------------------------------------------------------------
+
+// One file saved durably and atomically under `name` in `folder`, written as a stream:
+//
+//     DurableFile file(folder, name);   // checks the target, opens a temporary file in folder
+//     file.append(bytes); ...           // any number of pieces
+//     file.commit();                    // the new file replaces the old name, durably
+//
+// Guarantees:
+// - Everything happens inside `folder`: the temporary file is created there and renamed over
+//   `name` relative to the folder opened once, so a link planted at `name` is replaced, never
+//   followed. A `name` that exists as anything but a regular file (symbolic link, folder, FIFO,
+//   device, socket) is refused by the constructor, before anything is written.
+// - A new file is readable and writable by its owner only, whatever the umask; a replaced file's
+//   mode (and where the process may, its owner and group) carries over. A hard-linked file is
+//   replaced by a new file: its other names keep the old content.
+// - commit() checks every write, syncs the file's data once, renames it over `name` and syncs the
+//   folder: when it returns, the file survives a power cut. Any failure throws KorvaError
+//   ("Cannot write <path>: <reason>"), removes the temporary file and leaves the old file intact.
+// - Without commit() (an exception, abort(), destruction) the temporary file is removed and the old
+//   file stays as it was. SIGINT, SIGTERM and SIGHUP remove a named temporary file before the
+//   program ends with the signal's usual status.
+class DurableFile {
+public:
+    // `folder` is the chosen folder (with or without a final separator); `name` a plain file name.
+    DurableFile(const std::string& folder, const std::string& name);
+    ~DurableFile();
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+
+    // The full path of the file inside the folder: folder, separator, name.
+    const std::string& path() const;
+
+    // Appends bytes (buffered; written in large pieces).
+    void append(std::string_view bytes);
+
+    // Publishes the file (see above). May be called once; afterwards only path() is of use.
+    void commit();
+
+    // Drops the temporary file; the old file stays. Safe to call more than once.
+    void abort() noexcept;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace korva::platform

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// Folder separator, file identity, terminal and signals on POSIX systems.
+
+#include "platform/Platform.h"
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korva::platform {
+
+char FolderSeparator() { return '/'; }
+
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+} // namespace korva::platform
