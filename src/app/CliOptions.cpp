@@ -9,6 +9,8 @@ const char* const kCliUsage =
     "Usage:\n"
     "  korva-cli list  [--database FILE] --family 1095-B|1095-C\n"
     "  korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR (--client ID)... | --all\n"
+    "  korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID)... | --all\n"
+    "                  [--format text|csv|json]   (korva-cli check --help tells more)\n"
     "\n"
     "Lists the clients of the 2019 year database that have DC forms of the family to file, or writes\n"
     "their transmittal files into DIR, byte for byte as the window writes them.\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CliCheck.h"
 #include "app/CliHost.h"
 #include "app/CliOptions.h"
 #include "db/YearDatabase.h"
@@ -81,6 +82,8 @@ int Run(const CliOptions& options)
 
 int Main(const std::vector<std::string>& args)
 {
+    if (IsCheckCommand(args))
+        return RunCheckCommand(args);
     CliOptions options;
     try {
         options = ParseCliArguments(args);

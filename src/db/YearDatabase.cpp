@@ -85,6 +85,7 @@ struct YearDatabase::Guard {
     std::string refusal;                           // why the last preparation was refused
     bool unknownTable = false;                     // refused for a table not (yet) known
     bool sizingCache = false;                      // our own PRAGMA cache_size is running
+    bool checking = false;                         // our own PRAGMA quick_check is running
 
     bool isPlain(const std::string& upperName) const
     {
@@ -112,6 +113,8 @@ struct YearDatabase::Guard {
             return SQLITE_OK;
         case SQLITE_PRAGMA:
             if (sizingCache && a3 && equalsNoCase(a3, "cache_size"))
+                return SQLITE_OK;
+            if (checking && a3 && equalsNoCase(a3, "quick_check"))
                 return SQLITE_OK;
             return refuse("only reading is allowed on the year database");
         case SQLITE_READ:
@@ -172,6 +175,30 @@ void YearDatabase::sizePageCache(std::int64_t kibibytes)
     if (rc != SQLITE_OK)
         sqlite::ThrowError(m_db, rc, m_fileName);
     m_pageCacheKiB = wanted;
+}
+
+std::string YearDatabase::quickCheck()
+{
+    sqlite3* db = handle();
+    // The authorizer lets this one statement of ours through (also at a re-preparation while it
+    // steps), and nothing else.
+    m_guard->checking = true;
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    sqlite::StatementPtr statement(raw);
+    const int rc = prepared == SQLITE_OK ? sqlite3_step(statement.get()) : prepared;
+    std::string first;
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        first = text ? text : "";
+    }
+    m_guard->checking = false;
+    if (prepared != SQLITE_OK)
+        sqlite::ThrowError(db, prepared, m_fileName);
+    // Damage that stops the check itself (a page that fails its checksum) is its answer too.
+    if (rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+    return first == "ok" ? std::string() : first;
 }
 
 void YearDatabase::checkFileUnchanged()

@@ -65,6 +65,9 @@ public:
     // tables do not fit would decrypt most pages again and again.
     static constexpr std::int64_t kMaxPageCacheKiB = 32768;
     void sizePageCache(std::int64_t kibibytes);
+    // The engine's structural check of the whole file (PRAGMA quick_check): empty when the file
+    // is sound, otherwise the engine's first message. Reads every page once.
+    std::string quickCheck();
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);

@@ -17,19 +17,22 @@ constexpr std::array<const char*, 13> kMonths = {"JTD", "Jan", "Feb", "Mar", "Ap
 constexpr std::array<const char*, 16> kFirstNames = {"ANN",  "BEN",  "CARA", "DEV",  "ELLA", "FINN", "GWEN", "HUGO",
                                                      "IRIS", "JUDE", "KIRA", "LEON", "MIRA", "NOEL", "OPAL", "REX"};
 // Surnames are put together from syllables, so that no real person is named.
-constexpr std::array<const char*, 16> kSyllables = {"BAR", "COR", "DEL", "FEN", "GAL", "HOL", "KIR", "LAN",
+constexpr std::array<const char*, 16> kSyllables = {"BAR", "COR", "DEL", "FEN",  "GAL", "HOL", "KIR", "LAN",
                                                     "MOR", "NEV", "PAL", "QUIN", "ROS", "SAV", "TOR", "VEL"};
-constexpr std::array<const char*, 12> kStreets = {"K ST NW",       "M ST SE",          "H ST NE",
-                                                  "14TH ST NW",    "RHODE ISLAND AVE NE", "GEORGIA AVE NW",
-                                                  "MAINE AVE SW",  "BENNING RD NE",    "ALABAMA AVE SE",
-                                                  "CONNECTICUT AVE NW", "4TH ST SW",   "EAST CAPITOL ST NE"};
+constexpr std::array<const char*, 12> kStreets = {
+    "K ST NW",        "M ST SE",           "H ST NE",       "14TH ST NW",     "RHODE ISLAND AVE NE",
+    "GEORGIA AVE NW", "MAINE AVE SW",      "BENNING RD NE", "ALABAMA AVE SE", "CONNECTICUT AVE NW",
+    "4TH ST SW",      "EAST CAPITOL ST NE"};
 constexpr std::array<const char*, 9> kOfferCodes = {"1A", "1B", "1C", "1E", "1E", "1H", "1J", "1K", "1E"};
 constexpr std::array<const char*, 5> kSafeHarbor = {"", "2C", "2F", "2H", ""};
 constexpr std::array<const char*, 5> kOrigins = {"A", "B", "C", "E", "F"};
+constexpr std::array<const char*, 8> kEinPrefixes = {"20", "26", "27", "45", "46", "52", "53", "81"};
 
 class Sampler {
 public:
-    explicit Sampler(std::uint32_t seed) : m_random(seed) {}
+    explicit Sampler(std::uint32_t seed)
+        : m_random(seed)
+    {}
 
     // Own arithmetic on the raw generator: the same seed gives the same rows with every
     // standard library (the distributions of <random> may differ between them).
@@ -37,7 +40,10 @@ public:
     int between(Range r) { return between(r.min, r.max); }
     bool chance(double share) { return m_random() < share * 4294967296.0; }
     template <std::size_t N>
-    const char* pick(const std::array<const char*, N>& items) { return items[m_random() % N]; }
+    const char* pick(const std::array<const char*, N>& items)
+    {
+        return items[m_random() % N];
+    }
 
     std::string digits(int count)
     {
@@ -46,8 +52,19 @@ public:
             text.push_back(static_cast<char>('0' + m_random() % 10));
         return text;
     }
-    std::string ssn() { return "9" + digits(8); }
-    std::string ein() { return "00" + digits(7); }
+    // Area 9xx is never issued as an SSN (it is the ITIN range): no real person is named. Group
+    // and serial are never zero, as on a real number.
+    std::string ssn() { return "9" + digits(2) + nonZero(2) + nonZero(4); }
+    // A prefix the IRS assigns, so that a check finds nothing to report.
+    std::string ein() { return std::string(pick(kEinPrefixes)) + digits(7); }
+    std::string nonZero(int count)
+    {
+        std::string text = digits(count);
+        if (text.find_first_not_of('0') == std::string::npos)
+            text.back() = '1';
+        return text;
+    }
+    std::string telephone() { return "202-555-" + nonZero(4); }
     std::string lastName() { return std::string(pick(kSyllables)) + pick(kSyllables) + (chance(0.3) ? "ER" : ""); }
     std::string firstName() { return pick(kFirstNames); }
     std::string street() { return std::to_string(between(1, 4999)) + " " + pick(kStreets); }
@@ -91,8 +108,14 @@ void addMonthFlags(Sampler& s, Row& row)
 {
     const bool allYear = s.chance(0.8);
     row.emplace_back("JTD", flag(allYear));
-    for (std::size_t m = 1; m < kMonths.size(); ++m)
-        row.emplace_back(kMonths[m], flag(!allYear && s.chance(0.7)));
+    bool any = allYear;
+    for (std::size_t m = 1; m < kMonths.size(); ++m) {
+        // A person listed without any month of coverage would be a fault: the last month then
+        // counts when no other did.
+        const bool covered = !allYear && (s.chance(0.7) || (m + 1 == kMonths.size() && !any));
+        any = any || covered;
+        row.emplace_back(kMonths[m], flag(covered));
+    }
 }
 
 struct Writer {
@@ -177,17 +200,22 @@ struct Writer {
                 {"ACAFirstName", s.firstName()},
                 {"ACAMiddleInitial", "Q"},
                 {"ACALastName", s.lastName()},
-                {"ACATelephone", "(202) 555-" + s.digits(4)},
-                {"Phone", "202-555-" + s.digits(4)},
+                {"ACATelephone", s.telephone()},
+                {"Phone", s.telephone()},
                 {"Email", "payroll@example.com"},
                 {"Active", 1},
                 {"DateAdded", "2019-01-02"}};
         if (dge) {
-            row.insert(row.end(), {{"DName1", "DC PUBLIC BENEFITS OFFICE"}, {"DNameControl", "DCPU"},
-                                   {"DEIN", s.ein()},          {"DStreet1", s.street()},
-                                   {"DCity", "WASHINGTON"},    {"DState", "DC"},
-                                   {"DZip", s.zip()},          {"DFirstName", s.firstName()},
-                                   {"DLastName", s.lastName()}, {"DTelephone", "202-555-" + s.digits(4)}});
+            row.insert(row.end(), {{"DName1", "DC PUBLIC BENEFITS OFFICE"},
+                                   {"DNameControl", "DCPU"},
+                                   {"DEIN", s.ein()},
+                                   {"DStreet1", s.street()},
+                                   {"DCity", "WASHINGTON"},
+                                   {"DState", "DC"},
+                                   {"DZip", s.zip()},
+                                   {"DFirstName", s.firstName()},
+                                   {"DLastName", s.lastName()},
+                                   {"DTelephone", s.telephone()}});
         }
         db.insert("CLIENT", row);
         ++summary.clients;
@@ -195,18 +223,24 @@ struct Writer {
 
     void add1094C(const std::string& id, int forms, bool dge, bool group)
     {
-        Row row{{"Id", id},   {"Corrected", flag(s.chance(o.correctedShare))},
-                {"DGE", flag(dge)}, {"ATran", 1},
-                {"TotalALE", forms}, {"MGroup", flag(group)},
-                {"QOM", flag(s.chance(0.3))}, {"OM98", flag(s.chance(0.2))}};
+        Row row{{"Id", id},
+                {"Corrected", flag(s.chance(o.correctedShare))},
+                {"DGE", flag(dge)},
+                {"ATran", 1},
+                {"TotalALE", forms},
+                {"MGroup", flag(group)},
+                {"QOM", flag(s.chance(0.3))},
+                {"OM98", flag(s.chance(0.2))}};
         const bool allYear = s.chance(0.7);
         for (std::size_t m = 0; m < kMonths.size(); ++m) {
             const bool own = (m == 0) == allYear;
             const std::string key = kMonths[m];
-            row.insert(row.end(), {{key + "MECY", flag(own && s.chance(0.9))},
-                                   {key + "MECN", 0},
-                                   {key + "FTC", own ? s.between(50, 900) : 0},
-                                   {key + "TEC", own ? s.between(60, 1000) : 0},
+            const bool offered = s.chance(0.9);
+            const int total = own ? s.between(60, 1000) : 0;
+            row.insert(row.end(), {{key + "MECY", flag(own && offered)},
+                                   {key + "MECN", flag(own && !offered)},
+                                   {key + "FTC", own ? s.between(total / 2, total) : 0},
+                                   {key + "TEC", total},
                                    {key + "AGI", flag(own && group)}});
         }
         db.insert("T94C", row);
@@ -225,7 +259,8 @@ struct Writer {
     {
         Row row = formHead(counter);
         const bool selfInsured = s.chance(o.selfInsuredShare);
-        row.insert(row.end(), {{"PlanStart", "01"}, {"SelfInsured", flag(selfInsured)}, {"EmployeeAge", s.between(18, 70)}});
+        row.insert(row.end(),
+                   {{"PlanStart", "01"}, {"SelfInsured", flag(selfInsured)}, {"EmployeeAge", s.between(18, 70)}});
         const bool allYear = s.chance(0.7);
         for (std::size_t m = 0; m < kMonths.size(); ++m) {
             const bool own = (m == 0) == allYear;
@@ -270,7 +305,7 @@ struct Writer {
                     {"ForeignState", foreign ? "ISLAY" : ""},
                     {"PostalCode", foreign ? "PA42 7AJ" : ""},
                     {"CountryCode", foreign ? "UK" : ""},
-                    {"Telephone", "202-555-" + s.digits(4)}};
+                    {"Telephone", s.telephone()}};
             db.insert("SPONSOR", row);
         }
     }
@@ -322,6 +357,8 @@ SampleSummary WriteSample(const std::string& path, const SampleOptions& options)
                           sampler.between(options.formsPerClient));
     if (options.bigClientForms > 0)
         w.addFamilyClient(Family::C1095, "BIG1", 0, options.bigClientForms);
+    if (options.withFaults)
+        w.summary.faults = AddFaultClients(db);
     db.commit();
     return w.summary;
 }

@@ -3,11 +3,16 @@
 
 // Sample year databases: synthetic clients, 1095-B and 1095-C forms and their covered
 // individuals, sponsors, 1094-C and ALE group data, all derived from one seed, so that the same
-// options always write the same rows. Names are made up and addresses are in DC; identification
-// numbers use ranges that are never issued (SSNs from 900, EINs from 00).
+// options always write the same rows. Names are made up and addresses are in DC. Every value is
+// one the District takes: SSNs come from the 9xx range that is never issued as an SSN, EINs carry
+// prefixes the IRS assigns (made-up numbers that a real employer may happen to hold), telephones
+// have 10 digits. The fault clients (withFaults) each break the rules on purpose.
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "sampledb/FaultClients.h"
 
 namespace korva::sample {
 
@@ -31,6 +36,7 @@ struct SampleOptions {
     double otherStateShare = 0.05; // the person lives outside DC
     int bigClientForms = 0;        // one extra 1095-C client (id BIG1) with this many forms
     bool plain = false;            // unencrypted, for fuzzing corpora
+    bool withFaults = false;       // the fault clients FAULTB, FAULTC and FAULTG as well
 };
 
 // The README's demo: about six clients per family with 5 to 40 forms, a few corrected, foreign
@@ -41,6 +47,7 @@ struct SampleSummary {
     int clients = 0;
     std::int64_t forms = 0;
     std::int64_t coveredIndividuals = 0;
+    std::vector<PlantedFault> faults; // what the fault clients break, when written
 };
 
 // Writes the sample to the path (an existing file is replaced). Throws KorvaError on failure.

@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "  --unmarked SHARE       share of forms not marked for electronic filing (default 0.02)\n"
     "  --other-state SHARE    share of forms outside DC (default 0.05)\n"
     "  --big-client N         one extra 1095-C client, BIG1, with N forms (default none)\n"
+    "  --with-faults          add clients FAULTB (1095-B), FAULTC and FAULTG (1095-C) that break\n"
+    "                         each rule of the pre-filing check once (korva-cli check)\n"
     "  --plain                write an unencrypted SQLite file (for fuzzing corpora)\n"
     "  --help                 show this text\n"
     "Options given with --demo change the demo's settings.\n";
@@ -121,6 +123,7 @@ Command parse(const std::vector<std::string>& args)
     Command c;
     bool demo = false;
     bool plain = false;
+    bool withFaults = false;
     std::vector<std::pair<std::string, std::string>> settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -130,6 +133,8 @@ Command parse(const std::vector<std::string>& args)
             demo = true;
         } else if (a == "--plain") {
             plain = true;
+        } else if (a == "--with-faults") {
+            withFaults = true;
         } else if (a.rfind("--", 0) == 0) {
             if (i + 1 >= args.size())
                 throw UsageError{a + ": a value is missing"};
@@ -143,6 +148,7 @@ Command parse(const std::vector<std::string>& args)
     }
     c.options = demo ? korva::sample::DemoOptions() : SampleOptions{};
     c.options.plain = plain;
+    c.options.withFaults = withFaults;
     for (const auto& [option, value] : settings)
         apply(c.options, option, value);
     if (!c.help && c.output.empty())
@@ -169,6 +175,9 @@ int main(int argc, char** argv)
         const auto summary = korva::sample::WriteSample(command.output, command.options);
         std::printf("%s: %d clients, %lld forms, %lld covered individuals\n", command.output.c_str(), summary.clients,
                     static_cast<long long>(summary.forms), static_cast<long long>(summary.coveredIndividuals));
+        if (command.options.withFaults)
+            std::printf("%s: and 3 fault clients (FAULTB, FAULTC, FAULTG) with %zu planted faults\n",
+                        command.output.c_str(), summary.faults.size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korva-sample-db: %s\n", e.what());
         return 1;

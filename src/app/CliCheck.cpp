@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+#include "app/CliCheck.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "app/CliHost.h"
+#include "check/CheckRun.h"
+#include "check/Report.h"
+#include "db/RememberedDatabase.h"
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
+#include "transmittal/ClientList.h"
+#include "util/Errors.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kExitClean = 0;
+constexpr int kExitCouldNotRun = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitErrorsFound = 3;
+
+constexpr const char* kCheckUsage =
+    "Usage:\n"
+    "  korva-cli check --family 1095-B|1095-C [--database FILE] (--client ID)... | --all\n"
+    "                  [--format text|csv|json]\n"
+    "\n"
+    "Builds the transmittal files of the clients exactly as write does, writes none of them, and\n"
+    "reports what the District would reject (errors) or what is likely wrong (warnings), value by\n"
+    "value. Identification numbers show only their last four digits.\n"
+    "\n"
+    "  --family F      1095-B or 1095-C\n"
+    "  --database FILE the year database (default: the path FORMWRIGHT remembers)\n"
+    "  --client ID     a client to check; repeat it for more\n"
+    "  --all           every listed client, in list order\n"
+    "  --format F      text (default), csv (a header row, one row per finding) or json\n"
+    "\n"
+    "Exit status: 0 no error found (warnings allowed), 3 errors found, 1 the check could not run,\n"
+    "2 a usage error.\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CheckOptions {
+    bool help = false;
+    std::string database;
+    std::optional<Family> family;
+    std::vector<std::string> clients;
+    bool all = false;
+    ReportFormat format = ReportFormat::Text;
+};
+
+bool TakesValue(std::string_view option)
+{
+    return option == "--database" || option == "--family" || option == "--client" || option == "--format" ||
+           option == "--output";
+}
+
+CheckOptions Parse(const std::vector<std::string>& args)
+{
+    CheckOptions o;
+    bool databaseSeen = false;
+    bool formatSeen = false;
+    bool commandSeen = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') {
+            if (arg != "check" || commandSeen)
+                throw UsageError("unexpected argument \"" + arg + "\"");
+            commandSeen = true;
+            continue;
+        }
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        std::optional<std::string> value;
+        if (eq != std::string::npos)
+            value = arg.substr(eq + 1);
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+            return o;
+        }
+        if (name == "--all") {
+            if (value)
+                throw UsageError("option --all takes no value");
+            o.all = true;
+            continue;
+        }
+        if (!TakesValue(name) || name == "--output")
+            throw UsageError("unknown option \"" + arg + "\" for check");
+        if (!value) {
+            if (i + 1 >= args.size())
+                throw UsageError("option " + name + " needs a value");
+            value = args[++i];
+        }
+        if (value->empty())
+            throw UsageError("option " + name + " needs a value");
+        if (name == "--database") {
+            if (databaseSeen)
+                throw UsageError("option --database given twice");
+            databaseSeen = true;
+            o.database = *value;
+        } else if (name == "--family") {
+            if (o.family)
+                throw UsageError("option --family given twice");
+            if (*value == "1095-B")
+                o.family = Family::B1095;
+            else if (*value == "1095-C")
+                o.family = Family::C1095;
+            else
+                throw UsageError("unknown family \"" + *value + "\" (use 1095-B or 1095-C)");
+        } else if (name == "--client") {
+            o.clients.push_back(*value);
+        } else {
+            if (formatSeen)
+                throw UsageError("option --format given twice");
+            formatSeen = true;
+            if (*value == "text")
+                o.format = ReportFormat::Text;
+            else if (*value == "csv")
+                o.format = ReportFormat::Csv;
+            else if (*value == "json")
+                o.format = ReportFormat::Json;
+            else
+                throw UsageError("unknown format \"" + *value + "\" (use text, csv or json)");
+        }
+    }
+    if (!o.family)
+        throw UsageError("option --family is required");
+    if (o.all == !o.clients.empty())
+        throw UsageError("check needs either --client ID (one or more) or --all");
+    return o;
+}
+
+// Progress on standard error as write shows it: a bar on a terminal, a line per client otherwise.
+class CliCheckProgress : public CheckProgress {
+public:
+    explicit CliCheckProgress(CliHost& host)
+        : m_host(host)
+    {}
+    ~CliCheckProgress() override { m_host.setStatus(std::string()); }
+
+    void clientStarted(const std::string& clientId, int forms) override
+    {
+        m_host.setRecordTotal(forms);
+        m_host.setStatus("CHECKING " + clientId);
+        m_host.setMeter(forms, 0);
+    }
+    void formChecked() override { m_host.stepMeter(); }
+
+private:
+    CliHost& m_host;
+};
+
+std::string DatabasePath(const CheckOptions& o)
+{
+    if (!o.database.empty())
+        return o.database;
+    std::string remembered = ReadRememberedDatabasePath();
+    if (remembered.empty())
+        throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none");
+    return remembered;
+}
+
+int Check(const CheckOptions& o)
+{
+    YearDatabase db;
+    db.setFileName(DatabasePath(o));
+    db.connect();
+    YearQueries queries(db);
+    std::vector<std::string> ids = o.clients;
+    if (o.all) {
+        ReadTransaction reading(db);
+        for (const ClientListEntry& entry : QualifyingClients(db, queries.ABSQuery1, NamesOf(*o.family).masterPrefix))
+            ids.push_back(entry.id);
+    }
+    CheckResult result;
+    {
+        CliHost host(isatty(STDERR_FILENO) == 1);
+        CliCheckProgress progress(host);
+        result = CheckClients(db, queries, *o.family, ids, progress);
+    }
+    WriteStdout(Report(result, NamesOf(*o.family).label, o.format));
+    return Count(result.findings, 0).errors > 0 ? kExitErrorsFound : kExitClean;
+}
+
+} // namespace
+
+bool IsCheckCommand(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() > 1 && arg[0] == '-') {
+            if (TakesValue(arg) && arg.find('=') == std::string::npos)
+                ++i;
+            continue;
+        }
+        return arg == "check";
+    }
+    return false;
+}
+
+int RunCheckCommand(const std::vector<std::string>& args)
+{
+    CheckOptions options;
+    try {
+        options = Parse(args);
+    } catch (const UsageError& e) {
+        WriteError(e.what());
+        WriteError("try 'korva-cli check --help'");
+        return kExitUsage;
+    }
+    try {
+        if (options.help) {
+            WriteStdout(kCheckUsage);
+            return kExitClean;
+        }
+        return Check(options);
+    } catch (const SilentAbort&) {
+        return kExitCouldNotRun;
+    } catch (const std::exception& e) {
+        WriteError(e.what());
+        return kExitCouldNotRun;
+    }
+}
+
+} // namespace korva

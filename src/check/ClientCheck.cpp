@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "check/ClientCheck.h"
+
+#include <algorithm>
+
+#include "check/LineRules.h"
+#include "check/Sites.h"
+#include "check/ValueRules.h"
+
+namespace korva {
+
+namespace {
+
+std::string Message(std::string_view text, std::string_view detail)
+{
+    std::string message(text);
+    if (!detail.empty())
+        message += " (" + std::string(detail) + ")";
+    return message;
+}
+
+} // namespace
+
+ClientCheck::ClientCheck(Family family, std::string clientId, std::vector<Finding>& findings)
+    : m_family(family)
+    , m_clientId(std::move(clientId))
+    , m_findings(findings)
+    , m_firstFinding(findings.size())
+{
+    for (const Site& site : Sites()) {
+        if (site.family == family)
+            m_sites[site.line == LineKind::T ? 0 : 1].push_back(&site);
+    }
+    for (const LineRule& rule : LineRules()) {
+        if (rule.family == family)
+            m_lineRules[rule.line == LineKind::T ? 0 : 1].push_back(&rule);
+    }
+}
+
+void ClientCheck::line(std::string_view finished)
+{
+    ++m_record;
+    m_bytes += static_cast<std::int64_t>(finished.size()) + 2; // carriage return and line feed
+    const LineValues values(finished);
+    const LineKind kind = m_record == 0 ? LineKind::T : LineKind::I;
+    checkSites(values, kind);
+    checkLineRules(values, kind);
+    if (kind == LineKind::I && m_family == Family::C1095)
+        checkDuplicateSsn(values);
+}
+
+void ClientCheck::checkSites(const LineValues& values, LineKind kind)
+{
+    const GroupLayout layout = GroupsOf(m_family, kind);
+    const int groups = GroupCount(values, m_family, kind);
+    const std::string groupWord = m_family == Family::C1095 && kind == LineKind::T ? "" : "covered individual ";
+    for (const Site* site : m_sites[kind == LineKind::T ? 0 : 1]) {
+        if (!SiteApplies(site->when, m_family, values))
+            continue;
+        const int repeats = site->inGroup ? groups : 1;
+        for (int g = 0; g < repeats; ++g) {
+            const int position = site->inGroup ? GroupPosition(layout, g, site->position) : site->position;
+            const std::string_view value = values.at(position);
+            std::string field(site->field);
+            if (site->inGroup) {
+                // "ALE member 2 EIN", "covered individual 1 birth date"
+                field = groupWord.empty() ? "ALE member " + std::to_string(g + 1) + field.substr(10)
+                                          : groupWord + std::to_string(g + 1) + " " + field;
+            }
+            for (const ValueRule& rule : ValueRules()) {
+                if (rule.kind != site->kind && rule.kind != ValueKind::Text)
+                    continue;
+                if (rule.applies == Applies::Required ? !site->required : value.empty())
+                    continue;
+                if (const auto detail = rule.test(value))
+                    report(rule.id, rule.severity, site->perForm, position, field, value, IsTinKind(site->kind),
+                           Message(rule.message, *detail));
+            }
+        }
+    }
+}
+
+void ClientCheck::checkLineRules(const LineValues& values, LineKind kind)
+{
+    std::vector<LineHit> hits;
+    for (const LineRule* rule : m_lineRules[kind == LineKind::T ? 0 : 1]) {
+        hits.clear();
+        rule->test(values, hits);
+        for (const LineHit& hit : hits)
+            report(rule->id, rule->severity, true, hit.position, hit.field, hit.value, hit.tin,
+                   Message(rule->message, hit.detail));
+    }
+}
+
+// 1095-C I line position 18: the employee SSN.
+void ClientCheck::checkDuplicateSsn(const LineValues& values)
+{
+    const std::string_view ssn = values.at(18);
+    if (ssn.empty())
+        return;
+    const auto [it, first] = m_ssnRecords.emplace(std::string(ssn), m_record);
+    if (!first)
+        report("ssn-duplicate", Severity::Warning, true, 18, "employee SSN", ssn, true,
+               "The same employee SSN is on another form of this file (record " + std::to_string(it->second) + ")");
+}
+
+void ClientCheck::finish()
+{
+    const std::string size = std::to_string(m_bytes) + " bytes";
+    if (m_bytes >= kFileSizeLimit)
+        report("file-too-large", Severity::Error, true, 0, "transmittal file", {}, false,
+               Message("The District takes no file of 250 MB or more", size));
+    else if (m_bytes >= kFileSizeWarning)
+        report("file-large", Severity::Warning, true, 0, "transmittal file", {}, false,
+               Message("The file is close to the District's limit of 250 MB", size));
+    std::stable_sort(m_findings.begin() + static_cast<std::ptrdiff_t>(m_firstFinding), m_findings.end(),
+                     [](const Finding& a, const Finding& b) {
+                         return a.record != b.record ? a.record < b.record : a.position < b.position;
+                     });
+}
+
+void ClientCheck::report(std::string_view ruleId, Severity severity, bool perForm, int position, std::string_view field,
+                         std::string_view value, bool tin, std::string message)
+{
+    std::string key(ruleId);
+    key.append(1, '\0').append(field).append(1, '\0').append(value).append(1, '\0');
+    key += perForm ? std::to_string(m_record) : std::string("client");
+    if (!m_reported.insert(std::move(key)).second)
+        return;
+    Finding f;
+    f.ruleId = std::string(ruleId);
+    f.severity = severity;
+    f.clientId = m_clientId;
+    f.record = position == 0 ? 0 : m_record;
+    f.position = position;
+    f.field = std::string(field);
+    f.value = tin ? MaskTin(value) : std::string(value);
+    f.message = std::move(message);
+    m_findings.push_back(std::move(f));
+}
+
+} // namespace korva

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The check of one client's transmittal file, fed its finished lines in file order (the T line,
+// then the I lines): the value rules at every site, the line rules, and at the end the rules on
+// the whole file (an employee SSN on two forms, the file's size).
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "check/Finding.h"
+#include "check/LineValues.h"
+
+namespace korva {
+
+struct Site;
+struct ValueRule;
+struct LineRule;
+
+class ClientCheck {
+public:
+    // The District takes no file of 250 MB or more; from 200 MB on a file is close to that.
+    static constexpr std::int64_t kFileSizeLimit = 250'000'000;
+    static constexpr std::int64_t kFileSizeWarning = 200'000'000;
+
+    ClientCheck(Family family, std::string clientId, std::vector<Finding>& findings);
+
+    // One finished line (without its line end), in file order.
+    void line(std::string_view finished);
+    // After the last line: the rules on the whole file; the client's findings in line order.
+    void finish();
+
+private:
+    struct Hit;
+    void checkSites(const LineValues& values, LineKind kind);
+    void checkLineRules(const LineValues& values, LineKind kind);
+    void checkDuplicateSsn(const LineValues& values);
+    void report(std::string_view ruleId, Severity severity, bool perForm, int position, std::string_view field,
+                std::string_view value, bool tin, std::string message);
+
+    Family m_family;
+    std::string m_clientId;
+    std::vector<Finding>& m_findings;
+    std::size_t m_firstFinding;          // this client's findings start here
+    std::vector<const Site*> m_sites[2]; // by line kind
+    std::vector<const LineRule*> m_lineRules[2];
+    int m_record = -1;        // 0 for the T line, k for the k-th I line
+    std::int64_t m_bytes = 0; // of the file, line ends included
+    // A fault of the client's own data (its EIN, its address) stands on every line: it is
+    // reported once, at its first place.
+    std::set<std::string> m_reported;
+    std::unordered_map<std::string, int> m_ssnRecords; // employee SSN -> its first record
+};
+
+} // namespace korva

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// One thing the District would reject (an error) or that is likely wrong (a warning), found in
+// the values of a transmittal file before it is written.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+enum class Severity { Error, Warning };
+
+// "error" / "warning": the words of every report format.
+std::string_view SeverityText(Severity severity);
+
+struct Finding {
+    std::string ruleId;
+    Severity severity = Severity::Error;
+    std::string clientId; // empty for a finding on the year database itself
+    int record = 0;       // 0: the T line (or the whole file); k: the k-th I line
+    int position = 0;     // 1-based value position in the line; 0: the whole file or database
+    std::string field;    // what the value means: "employee SSN", "offer code, March"
+    std::string value;    // as written; an identification number masked to its last four digits
+    std::string message;  // what is wrong, for the person who fixes it
+};
+
+struct FindingTotals {
+    int errors = 0;
+    int warnings = 0;
+    int clients = 0; // clients checked
+};
+
+FindingTotals Count(const std::vector<Finding>& findings, int clientsChecked);
+
+// An identification number as a report shows it: "*****" and its last four characters, so that
+// no report carries a whole SSN or EIN. An empty value stays empty.
+std::string MaskTin(std::string_view tin);
+
+} // namespace korva

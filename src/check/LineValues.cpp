@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "check/LineValues.h"
+
+namespace korva {
+
+LineValues::LineValues(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (!line.empty() && line.back() == '|')
+        line.remove_suffix(1);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = line.find('|', start);
+        if (bar == std::string_view::npos) {
+            m_values.push_back(line.substr(start));
+            break;
+        }
+        m_values.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+    }
+}
+
+std::string_view LineValues::at(int position) const
+{
+    if (position < 1 || position > size())
+        return {};
+    return m_values[static_cast<std::size_t>(position - 1)];
+}
+
+bool LineValues::anyFilled(int first, int last) const
+{
+    for (int p = first; p <= last; ++p) {
+        if (!at(p).empty())
+            return true;
+    }
+    return false;
+}
+
+GroupLayout GroupsOf(Family family, LineKind kind)
+{
+    if (kind == LineKind::T)
+        return family == Family::C1095 ? GroupLayout{119, 5} : GroupLayout{};
+    return family == Family::C1095 ? GroupLayout{90, 18} : GroupLayout{96, 21};
+}
+
+int GroupCount(const LineValues& line, Family family, LineKind kind)
+{
+    const GroupLayout layout = GroupsOf(family, kind);
+    if (layout.first == 0)
+        return 0;
+    const int groupValues = line.size() - 2 - (layout.first - 1); // without the two closing values
+    return groupValues > 0 ? groupValues / layout.size : 0;
+}
+
+int GroupPosition(const GroupLayout& layout, int group, int offset)
+{
+    return layout.first + group * layout.size + offset - 1;
+}
+
+} // namespace korva

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+#include "check/Report.h"
+
+#include <array>
+#include <cstdio>
+
+namespace korva {
+
+namespace {
+
+std::string Plural(int n, std::string_view word)
+{
+    return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+// Bytes a terminal would not show as they are, as \xHH.
+std::string Visible(std::string_view value)
+{
+    std::string out;
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u > 126 || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string CsvCell(std::string_view text)
+{
+    std::string cell(text);
+    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
+        cell.insert(0, 1, '\'');
+    if (cell.find_first_of(",\"\r\n") == std::string::npos)
+        return cell;
+    std::string quoted = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
+// Windows-1252 0x80 to 0x9F; the five bytes it leaves undefined keep their C1 code points.
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string JsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (u < 32 || u == 127) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", u);
+            out += escape;
+        } else if (u >= 0x80) {
+            AppendUtf8(out, u < 0xA0 ? kHigh[u - 0x80] : char32_t{u});
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Where(const Finding& f)
+{
+    if (f.clientId.empty())
+        return "year database";
+    if (f.position == 0)
+        return "whole file";
+    return (f.record == 0 ? std::string("T line") : "record " + std::to_string(f.record)) + ", value " +
+           std::to_string(f.position);
+}
+
+} // namespace
+
+std::string TotalsText(const CheckResult& result)
+{
+    const FindingTotals t = Count(result.findings, static_cast<int>(result.clients.size()));
+    return Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + " in " + Plural(t.clients, "client");
+}
+
+std::string TextReport(const CheckResult& result, std::string_view familyLabel)
+{
+    std::string out;
+    auto add = [&out](const Finding& f) {
+        out += "  " + std::string(SeverityText(f.severity)) + (f.severity == Severity::Error ? "    " : "  ") +
+               Where(f) + ": " + f.field;
+        if (!f.value.empty())
+            out += " \"" + Visible(f.value) + "\"";
+        out += ": " + Visible(f.message) + " [" + f.ruleId + "]\n";
+    };
+    bool databaseHeader = false;
+    for (const Finding& f : result.findings) {
+        if (!f.clientId.empty())
+            continue;
+        if (!databaseHeader)
+            out += "Year database\n";
+        databaseHeader = true;
+        add(f);
+    }
+    for (const std::string& id : result.clients) {
+        out += "Client " + Visible(id) + " (" + std::string(familyLabel) + ")\n";
+        bool any = false;
+        for (const Finding& f : result.findings) {
+            if (f.clientId == id) {
+                add(f);
+                any = true;
+            }
+        }
+        if (!any)
+            out += "  no findings\n";
+    }
+    return out + "Totals: " + TotalsText(result) + "\n";
+}
+
+std::string CsvReport(const CheckResult& result)
+{
+    std::string out = "client,record,position,field,severity,rule,value,message\r\n";
+    for (const Finding& f : result.findings) {
+        out += CsvCell(f.clientId) + ',' + std::to_string(f.record) + ',' + std::to_string(f.position) + ',' +
+               CsvCell(f.field) + ',' + std::string(SeverityText(f.severity)) + ',' + CsvCell(f.ruleId) + ',' +
+               CsvCell(f.value) + ',' + CsvCell(f.message) + "\r\n";
+    }
+    return out;
+}
+
+std::string JsonReport(const CheckResult& result, std::string_view familyLabel)
+{
+    const FindingTotals t = Count(result.findings, static_cast<int>(result.clients.size()));
+    std::string out = "{\n  \"family\": " + JsonString(familyLabel) + ",\n  \"clients\": [";
+    for (std::size_t i = 0; i < result.clients.size(); ++i)
+        out += (i ? ", " : "") + JsonString(result.clients[i]);
+    out += "],\n  \"totals\": {\"errors\": " + std::to_string(t.errors) +
+           ", \"warnings\": " + std::to_string(t.warnings) + ", \"clients\": " + std::to_string(t.clients) +
+           "},\n  \"findings\": [";
+    for (std::size_t i = 0; i < result.findings.size(); ++i) {
+        const Finding& f = result.findings[i];
+        out += std::string(i ? "," : "") + "\n    {\"client\": " + JsonString(f.clientId) +
+               ", \"record\": " + std::to_string(f.record) + ", \"position\": " + std::to_string(f.position) +
+               ", \"field\": " + JsonString(f.field) + ", \"severity\": " + JsonString(SeverityText(f.severity)) +
+               ", \"rule\": " + JsonString(f.ruleId) + ", \"value\": " + JsonString(f.value) +
+               ", \"message\": " + JsonString(f.message) + "}";
+    }
+    out += result.findings.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+std::string Report(const CheckResult& result, std::string_view familyLabel, ReportFormat format)
+{
+    switch (format) {
+    case ReportFormat::Csv:
+        return CsvReport(result);
+    case ReportFormat::Json:
+        return JsonReport(result, familyLabel);
+    case ReportFormat::Text:
+        break;
+    }
+    return TextReport(result, familyLabel);
+}
+
+} // namespace korva

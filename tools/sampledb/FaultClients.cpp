@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: MIT
+#include "sampledb/FaultClients.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+
+#include "sampledb/YearDbWriter.h"
+
+namespace korva::sample {
+
+namespace {
+
+constexpr std::array<const char*, 13> kMonths = {"JTD", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Sets a field of the row, replacing the value it has.
+void Set(Row& row, const std::string& field, Value value)
+{
+    for (auto& [name, old] : row) {
+        if (name == field) {
+            old = std::move(value);
+            return;
+        }
+    }
+    row.emplace_back(field, std::move(value));
+}
+
+std::string Ssn(int k)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "9%02d123456", k % 100);
+    return text;
+}
+
+Row Client(const std::string& id)
+{
+    return {{"Id", id},
+            {"TaxYear", "2019"},
+            {"Name1", id + " SERVICES INC"},
+            {"NameControl", "FAUL"},
+            {"TIN", "521234567"},
+            {"Street1", "100 K ST NW"},
+            {"City", "WASHINGTON"},
+            {"State", "DC"},
+            {"Zip", "20001"},
+            {"ZipExt", "1234"},
+            {"ACAFirstName", "ANN"},
+            {"ACAMiddleInitial", "Q"},
+            {"ACALastName", "BARCOR"},
+            {"ACATelephone", "202-555-0100"},
+            {"Active", 1}};
+}
+
+void AddDge(Row& client)
+{
+    client.insert(client.end(), {{"DName1", "DC PUBLIC BENEFITS OFFICE"},
+                                 {"DNameControl", "DCPU"},
+                                 {"DEIN", "531234567"},
+                                 {"DStreet1", "441 4TH ST NW"},
+                                 {"DCity", "WASHINGTON"},
+                                 {"DState", "DC"},
+                                 {"DZip", "20001"},
+                                 {"DFirstName", "BEN"},
+                                 {"DLastName", "CORVEL"},
+                                 {"DTelephone", "202-555-0101"}});
+}
+
+// An authoritative transmittal: offers made all year, 60 employees of whom 50 full-time.
+Row Transmittal(const std::string& id, int totalForms, bool dge, bool group)
+{
+    Row row{{"Id", id},
+            {"Corrected", 0},
+            {"DGE", dge ? 1 : 0},
+            {"ATran", 1},
+            {"TotalALE", totalForms},
+            {"MGroup", group ? 1 : 0},
+            {"QOM", 0},
+            {"OM98", 0}};
+    for (std::size_t m = 0; m < kMonths.size(); ++m) {
+        const std::string key = kMonths[m];
+        const bool all = m == 0;
+        row.insert(row.end(), {{key + "MECY", all ? 1 : 0},
+                               {key + "MECN", 0},
+                               {key + "FTC", all ? 50 : 0},
+                               {key + "TEC", all ? 60 : 0},
+                               {key + "AGI", 0}});
+    }
+    return row;
+}
+
+Row Person(int counter, const std::string& lastName, const std::string& guid)
+{
+    return {{"Counter", counter},
+            {"Mag", 1},
+            {"Void", 0},
+            {"Corrected", 0},
+            {"State", "DC"},
+            {"LastName", lastName},
+            {"FirstName", "ANN"},
+            {"MiddleInitial", "Q"},
+            {"TIN", Ssn(counter)},
+            {"RGuid", guid},
+            {"Foreign", 0},
+            {"Street", "12 M ST SE"},
+            {"City", "WASHINGTON"},
+            {"Zip", "20003"}};
+}
+
+void MakeForeign(Row& form)
+{
+    Set(form, "Foreign", 1);
+    Set(form, "Street", "5 HARBOUR ROAD");
+    Set(form, "City", Null{});
+    Set(form, "Zip", Null{});
+    form.insert(form.end(), {{"ForeignCity", "PORT ELLEN"},
+                             {"ForeignState", "ISLAY"},
+                             {"ForeignPostalCode", "PA42 7AJ"},
+                             {"CountryCode", "UK"}});
+}
+
+Row Form1095C(int counter, const std::string& lastName, const std::string& guid)
+{
+    Row row = Person(counter, lastName, guid);
+    row.insert(row.end(), {{"PlanStart", "01"}, {"SelfInsured", 0}});
+    for (std::size_t m = 0; m < kMonths.size(); ++m) {
+        const std::string key = kMonths[m];
+        row.insert(
+            row.end(),
+            {{key + "C", m == 0 ? "1E" : ""}, {key + "P", m == 0 ? 95.5 : 0.0}, {key + "H", m == 0 ? "2C" : ""}});
+    }
+    return row;
+}
+
+Row Form1095B(int counter, const std::string& lastName, const std::string& guid)
+{
+    Row row = Person(counter, lastName, guid);
+    row.insert(
+        row.end(),
+        {{"NameControl", lastName.substr(0, 4)}, {"BirthDate", "1980-05-05"}, {"OriginOfPolicy", "C"}, {"JTD", 1}});
+    return row;
+}
+
+// A covered individual covered all year, with a TIN.
+Row Covered(const std::string& guid, int k)
+{
+    return {{"Counter", k},          {"RGuid", guid},      {"LastName", "KIRLAN"},      {"FirstName", "BEN"},
+            {"NameControl", "KIRL"}, {"TIN", Ssn(50 + k)}, {"BirthDate", "2005-07-01"}, {"JTD", 1}};
+}
+
+Row Sponsor(const std::string& id)
+{
+    return {{"Id", id},
+            {"EIN", "461234567"},
+            {"Name1", "HOLVEL HEALTH PLAN"},
+            {"Street1", "9 H ST NE"},
+            {"Foreign", 0},
+            {"City", "WASHINGTON"},
+            {"State", "DC"},
+            {"Zip", "20002"}};
+}
+
+// One form per fault, in last-name order: the k-th entry becomes record k.
+struct FaultForm {
+    const char* ruleId; // empty: a form without a fault of its own
+    int position;
+    std::function<void(Row& form, std::vector<Row>& covered, const std::string& guid)> plant;
+};
+
+constexpr std::array<const char*, 24> kLastNames = {"ADAMS",  "BAKER",  "CLARK", "DAVIS",  "EVANS",  "FISHER",
+                                                    "GARCIA", "HARRIS", "IRWIN", "JONES",  "KELLY",  "LEWIS",
+                                                    "MILLER", "NELSON", "OWENS", "PARKER", "QUINN",  "ROBERTS",
+                                                    "SCOTT",  "TURNER", "UPTON", "VAUGHN", "WALKER", "YOUNG"};
+
+using Forms = std::vector<FaultForm>;
+
+void Monthly(Row& form, const char* suffix, int month, Value value)
+{
+    Set(form, std::string(kMonths[static_cast<std::size_t>(month)]) + suffix, std::move(value));
+}
+
+Forms FormsOfC()
+{
+    auto covered = [](auto change) {
+        return [change](Row& form, std::vector<Row>& rows, const std::string& guid) {
+            Set(form, "SelfInsured", 1);
+            Row person = Covered(guid, 1);
+            std::erase_if(person, [](const auto& field) { return field.first == "NameControl"; });
+            change(person);
+            rows.push_back(person);
+        };
+    };
+    return {
+        {"tin-invalid", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "901004567"); }},
+        {"tin-missing", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", Null{}); }},
+        {"tin-format", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "90112345"); }},
+        {"tin-suspicious", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "999999999"); }},
+        {"address-missing", 21, [](Row& f, auto&, auto&) { Set(f, "City", Null{}); }},
+        {"zip-format", 23, [](Row& f, auto&, auto&) { Set(f, "Zip", "2003"); }},
+        {"foreign-address-missing", 27,
+         [](Row& f, auto&, auto&) {
+             MakeForeign(f);
+             Set(f, "ForeignCity", Null{});
+         }},
+        {"country-code", 28,
+         [](Row& f, auto&, auto&) {
+             MakeForeign(f);
+             Set(f, "CountryCode", "U1");
+         }},
+        {"birth-date", 94, covered([](Row& p) {
+             Set(p, "TIN", Null{});
+             Set(p, "BirthDate", "2020-05-01");
+         })},
+        {"covered-tin-missing", 93, covered([](Row& p) {
+             Set(p, "TIN", Null{});
+             Set(p, "BirthDate", Null{});
+         })},
+        {"covered-no-month", 95, covered([](Row& p) { Set(p, "JTD", 0); })},
+        {"offer-code", 50, [](Row& f, auto&, auto&) { Monthly(f, "C", 0, "1Z"); }},
+        {"offer-code-later", 50, [](Row& f, auto&, auto&) { Monthly(f, "C", 0, "1L"); }},
+        {"offer-code-missing", 50,
+         [](Row& f, auto&, auto&) {
+             Monthly(f, "C", 0, Null{});
+             Monthly(f, "H", 0, Null{});
+             for (int m = 1; m < 12; ++m)
+                 Monthly(f, "C", m, "1A");
+         }},
+        {"offer-code-conflict", 51, [](Row& f, auto&, auto&) { Monthly(f, "C", 1, "1A"); }},
+        {"share-missing", 63, [](Row& f, auto&, auto&) { Monthly(f, "C", 0, "1b"); }},
+        {"safe-harbor", 76, [](Row& f, auto&, auto&) { Monthly(f, "H", 0, "2I"); }},
+        {"plan-start", 49, [](Row& f, auto&, auto&) { Set(f, "PlanStart", "13"); }},
+        {"printable", 14, [](Row& f, auto&, auto&) { Set(f, "MiddleInitial", "\xC9"); }},
+        {"", 0, [](Row& f, auto&, auto&) { Set(f, "TIN", "955123456"); }},
+        {"ssn-duplicate", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "955123456"); }},
+    };
+}
+
+Forms FormsOfB()
+{
+    auto covered = [](auto change) {
+        return [change](Row&, std::vector<Row>& rows, const std::string& guid) {
+            Row person = Covered(guid, 1);
+            change(person);
+            rows.push_back(person);
+        };
+    };
+    auto sponsored = [](const char* sponsor) {
+        return [sponsor](Row& f, auto&, auto&) {
+            Set(f, "OriginOfPolicy", "A");
+            Set(f, "SponsorID", sponsor);
+        };
+    };
+    return {
+        {"tin-invalid", 22, [](Row& f, auto&, auto&) { Set(f, "TIN", "666123456"); }},
+        {"tin-format", 22, [](Row& f, auto&, auto&) { Set(f, "TIN", "12345"); }},
+        {"tin-suspicious", 22, [](Row& f, auto&, auto&) { Set(f, "TIN", "123456789"); }},
+        {"name-missing", 13, [](Row& f, auto&, auto&) { Set(f, "FirstName", Null{}); }},
+        {"name-form", 13, [](Row& f, auto&, auto&) { Set(f, "FirstName", "J.R."); }},
+        {"printable", 14, [](Row& f, auto&, auto&) { Set(f, "MiddleInitial", "\xD1"); }},
+        {"address-missing", 24, [](Row& f, auto&, auto&) { Set(f, "Street", Null{}); }},
+        {"street-form", 24, [](Row& f, auto&, auto&) { Set(f, "Street", "12 MAIN ST, APT 4"); }},
+        {"zip-format", 29, [](Row& f, auto&, auto&) { Set(f, "ZipExt", "12"); }},
+        {"foreign-address-missing", 33,
+         [](Row& f, auto&, auto&) {
+             MakeForeign(f);
+             Set(f, "CountryCode", Null{});
+         }},
+        {"country-code", 33,
+         [](Row& f, auto&, auto&) {
+             MakeForeign(f);
+             Set(f, "CountryCode", "U");
+         }},
+        {"birth-date", 103, covered([](Row& p) {
+             Set(p, "TIN", Null{});
+             Set(p, "BirthDate", "1890-01-01");
+         })},
+        {"covered-tin-missing", 102, covered([](Row& p) {
+             Set(p, "TIN", Null{});
+             Set(p, "BirthDate", Null{});
+         })},
+        {"origin-code", 37, [](Row& f, auto&, auto&) { Set(f, "OriginOfPolicy", "G"); }},
+        {"sponsor-missing", 38, sponsored("NOSUCH")},
+        {"ein-format", 41, sponsored("SF1")},
+        {"ein-prefix", 41, sponsored("SF2")},
+        {"business-name-missing", 38, sponsored("SF3")},
+        {"state-code", 46, sponsored("SF4")},
+    };
+}
+
+// Writes the client's forms; the k-th form (by last name) is record k.
+void AddForms(YearDbWriter& db, Family family, const std::string& id, const Forms& forms,
+              std::vector<PlantedFault>& planted)
+{
+    const FamilyNames names = NamesOf(family);
+    db.createFormTables(family, id);
+    for (std::size_t k = 0; k < forms.size(); ++k) {
+        const int counter = static_cast<int>(k) + 1;
+        const std::string guid = "{" + id + "-" + std::to_string(counter) + "}";
+        const std::string lastName = kLastNames[k];
+        Row form = family == Family::C1095 ? Form1095C(counter, lastName, guid) : Form1095B(counter, lastName, guid);
+        std::vector<Row> covered;
+        forms[k].plant(form, covered, guid);
+        db.insert(std::string(names.masterPrefix) + id, form);
+        for (const Row& person : covered)
+            db.insert(std::string(names.detailPrefix) + id, person);
+        if (*forms[k].ruleId)
+            planted.push_back({id, forms[k].ruleId, counter, forms[k].position});
+    }
+}
+
+} // namespace
+
+std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
+{
+    std::vector<PlantedFault> planted;
+
+    // FAULTC: the employer, its contact and its DGE break one rule each, so does its 1094-C.
+    Row c = Client("FAULTC");
+    AddDge(c);
+    Set(c, "TIN", "071234567");
+    Set(c, "NameControl", "AB C");
+    Set(c, "Street1", "100 K ST. NW");
+    Set(c, "ACAFirstName", Null{});
+    Set(c, "ACALastName", "O'NEIL");
+    Set(c, "ACATelephone", "555-0100");
+    Set(c, "DName1", Null{});
+    Set(c, "DEIN", "12345678");
+    Set(c, "DState", "XX");
+    db.insert("CLIENT", c);
+    planted.insert(planted.end(), {{"FAULTC", "ein-prefix", 0, 6},
+                                   {"FAULTC", "name-control", 0, 9},
+                                   {"FAULTC", "street-form", 0, 12},
+                                   {"FAULTC", "name-missing", 0, 25},
+                                   {"FAULTC", "name-form", 0, 27},
+                                   {"FAULTC", "phone-format", 0, 29},
+                                   {"FAULTC", "business-name-missing", 0, 30},
+                                   {"FAULTC", "ein-format", 0, 34},
+                                   {"FAULTC", "state-code", 0, 38}});
+    const Forms formsC = FormsOfC();
+    Row t = Transmittal("FAULTC", 1, true, false); // 1 form filed, fewer than the file holds
+    Set(t, "JTDMECY", 0);                          // offers neither all year nor in December
+    for (int m = 1; m < 12; ++m)
+        Monthly(t, "MECY", m, 1);
+    Monthly(t, "FTC", 3, 70); // March: 70 full-time of 60 employees
+    Monthly(t, "TEC", 3, 60);
+    db.insert("T94C", t);
+    planted.insert(planted.end(), {{"FAULTC", "forms-filed-below-file", 0, 55},
+                                   {"FAULTC", "mec-indicator-missing", 0, 62},
+                                   {"FAULTC", "full-time-above-total", 0, 75}});
+    AddForms(db, Family::C1095, "FAULTC", formsC, planted);
+
+    // FAULTG: an aggregated ALE group that lists no member, and an employer without its EIN.
+    Row g = Client("FAULTG");
+    Set(g, "TIN", Null{});
+    db.insert("CLIENT", g);
+    db.insert("T94C", Transmittal("FAULTG", 1, false, true));
+    planted.insert(planted.end(), {{"FAULTG", "ein-missing", 0, 6}, {"FAULTG", "ale-members-missing", 0, 56}});
+    AddForms(db, Family::C1095, "FAULTG", {{"", 0, [](Row&, auto&, auto&) {}}}, planted);
+
+    // FAULTB: the issuer, its sponsors and its forms.
+    Row b = Client("FAULTB");
+    Set(b, "TIN", Null{});
+    Set(b, "NameControl", "A.B");
+    Set(b, "ACATelephone", "12345");
+    db.insert("CLIENT", b);
+    planted.insert(
+        planted.end(),
+        {{"FAULTB", "name-control", 0, 5}, {"FAULTB", "ein-missing", 0, 7}, {"FAULTB", "phone-format", 0, 12}});
+    Row sf1 = Sponsor("SF1");
+    Set(sf1, "EIN", "123");
+    Row sf2 = Sponsor("SF2");
+    Set(sf2, "EIN", "781234567");
+    Row sf3 = Sponsor("SF3");
+    Set(sf3, "Name1", Null{});
+    Row sf4 = Sponsor("SF4");
+    Set(sf4, "State", "ZZ");
+    for (const Row& sponsor : {sf1, sf2, sf3, sf4})
+        db.insert("SPONSOR", sponsor);
+    AddForms(db, Family::B1095, "FAULTB", FormsOfB(), planted);
+    return planted;
+}
+
+} // namespace korva::sample
