@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#include "check/CheckFixture.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "check/ClientCheck.h"
+#include "check/ClientLinesAdapter.h"
+#include "check/LineValues.h"
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
+#include "support/TempDir.h"
+#include "transmittal/ClientList.h"
+
+namespace korva::test {
+
+namespace {
+
+struct Sample {
+    TempDir dir;
+    std::string path = dir.file("FW2019.abs");
+    std::vector<sample::PlantedFault> faults;
+    Sample()
+    {
+        sample::SampleOptions o = sample::DemoOptions();
+        o.withFaults = true;
+        faults = sample::WriteSample(path, o).faults;
+    }
+};
+
+Sample& TheSample()
+{
+    static Sample sample;
+    return sample;
+}
+
+class NoProgress : public CheckProgress {
+    void clientStarted(const std::string&, int) override {}
+    void formChecked() override {}
+};
+
+Values Split(const std::string& line)
+{
+    const LineValues split(line);
+    Values values;
+    for (int p = 1; p <= split.size(); ++p)
+        values.emplace_back(split.at(p));
+    return values;
+}
+
+std::vector<Values> LinesOf(YearDatabase& db, YearQueries& q, Family family, const std::string& id)
+{
+    std::vector<Values> lines;
+    BuildClientLines(
+        db, q, family, id, [](int) {}, [&](std::string_view line) { lines.push_back(Split(std::string(line))); });
+    return lines;
+}
+
+BaseLines FindBase()
+{
+    YearDatabase db;
+    db.setFileName(FaultsSamplePath());
+    YearQueries q(db);
+    BaseLines base;
+    auto at = [](const Values& v, int p) { return v[static_cast<std::size_t>(p - 1)]; };
+    for (int id = 100; id < 112; ++id) {
+        const Family family = id < 106 ? Family::C1095 : Family::B1095;
+        const auto lines = LinesOf(db, q, family, std::to_string(id));
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            const Values& i = lines[k];
+            const bool plain = at(i, 3) == "0";
+            if (family == Family::C1095 && plain && at(i, 25).empty() && at(i, 89) == "0" && base.cI.empty())
+                base.cI = i;
+            if (family == Family::B1095 && plain && at(i, 30).empty() && at(i, 42).empty() && base.bI.empty())
+                base.bI = i;
+        }
+        if (family == Family::C1095 && at(lines[0], 33).empty() && at(lines[0], 56) == "2" && base.cT.empty())
+            base.cT = lines[0];
+        if (family == Family::B1095 && base.bT.empty())
+            base.bT = lines[0];
+    }
+    if (base.cT.empty() || base.cI.empty() || base.bT.empty() || base.bI.empty())
+        throw std::runtime_error("the sample holds no plain line of some kind");
+    return base;
+}
+
+} // namespace
+
+const std::string& FaultsSamplePath() { return TheSample().path; }
+
+const std::vector<sample::PlantedFault>& PlantedFaults() { return TheSample().faults; }
+
+CheckResult CheckSample(const std::string& path, Family family, std::vector<std::string> ids)
+{
+    YearDatabase db;
+    db.setFileName(path);
+    YearQueries q(db);
+    if (ids.empty()) {
+        for (const ClientListEntry& entry : QualifyingClients(db, q.ABSQuery1, NamesOf(family).masterPrefix))
+            ids.push_back(entry.id);
+    }
+    NoProgress progress;
+    return CheckClients(db, q, family, ids, progress);
+}
+
+const BaseLines& Base()
+{
+    static const BaseLines base = FindBase();
+    return base;
+}
+
+std::string Join(const Values& values)
+{
+    std::string line;
+    for (const std::string& v : values)
+        line += v + "|";
+    return line;
+}
+
+std::set<std::string> RulesOf(Family family, const Values& t, const Values& i)
+{
+    std::vector<Finding> findings;
+    ClientCheck check(family, "T1", findings);
+    check.line(Join(t));
+    check.line(Join(i));
+    check.finish();
+    std::set<std::string> ids;
+    for (const Finding& f : findings)
+        ids.insert(f.ruleId);
+    return ids;
+}
+
+} // namespace korva::test

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The sample database with its fault clients, written once for all tests of the check, and
+// lines of it to vary value by value.
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "check/CheckRun.h"
+#include "db/Schema.h"
+#include "sampledb/SampleGenerator.h"
+
+namespace korva::test {
+
+// The demo sample with FAULTB, FAULTC and FAULTG; written on first use.
+const std::string& FaultsSamplePath();
+const std::vector<sample::PlantedFault>& PlantedFaults();
+
+// Checks the clients of the sample at the path (every listed client when ids is empty).
+CheckResult CheckSample(const std::string& path, Family family, std::vector<std::string> ids = {});
+
+// The values of one line, 1-based as the layouts number them (values[0] is position 1).
+using Values = std::vector<std::string>;
+
+// Valid lines of the sample, built by the run's builders: a 1095-C T line without DGE and ALE
+// members, a 1095-C I line of a domestic, uncorrected, not self-insured form; a 1095-B T line and
+// an I line of a domestic, uncorrected form without sponsor.
+struct BaseLines {
+    Values cT, cI, bT, bI;
+};
+const BaseLines& Base();
+
+std::string Join(const Values& values);
+// The rule ids the check finds in a file of the T line and the I line.
+std::set<std::string> RulesOf(Family family, const Values& t, const Values& i);
+
+} // namespace korva::test

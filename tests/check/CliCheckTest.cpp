@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// korva-cli check end to end: its exit statuses and its output, on the sample with its faults.
+
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "check/CheckFixture.h"
+#include "support/TempDir.h"
+
+namespace korva {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome Check(const std::string& args)
+{
+    TempDir dir;
+    // Settings of its own: no database is remembered.
+    const std::string command =
+        std::string(KORVA_CLI) + " " + args + " > " + dir.file("out") + " 2> " + dir.file("err");
+    const int raw = std::system(("XDG_CONFIG_HOME=" + dir.path().string() + " " + command).c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(dir.file("out")), ReadFileBytes(dir.file("err"))};
+}
+
+TEST(CliCheck, ExitStatuses)
+{
+    const std::string db = " --database " + test::FaultsSamplePath();
+    const std::pair<std::string, int> cases[] = {
+        {"check --family 1095-C --client 100" + db, 0},
+        {"check --family 1095-C --client 100 --client FAULTG" + db, 3},
+        {"check --family=1095-B --all" + db, 3},
+        {"check --family 1095-C --client NOSUCH" + db, 1},
+        {"check --family 1095-C --all --database /nonexistent/FW2019.abs", 1},
+        {"check --family 1095-C --all", 1}, // no database remembered
+        {"check --all" + db, 2},
+        {"check --family 1095-C" + db, 2},
+        {"check --family 1095-C --all --client 100" + db, 2},
+        {"check --family 1095-C --all --format xml" + db, 2},
+        {"check --family 1095-C --all --output /tmp" + db, 2},
+        {"check --help", 0},
+    };
+    for (const auto& [args, status] : cases)
+        EXPECT_EQ(Check(args).status, status) << args;
+}
+
+TEST(CliCheck, WarningsAloneExitZero)
+{
+    TempDir dir;
+    const std::string path = dir.file("FW2019.abs");
+    ASSERT_EQ(std::system(("cp " + test::FaultsSamplePath() + " " + path).c_str()), 0);
+    const std::string sql = "PRAGMA key='KQ7354KQ7354';\nUPDATE CLIENT SET ACATelephone='555-0100' WHERE Id='100';\n";
+    test::WriteFileBytes(dir.file("warn.sql"), sql);
+    ASSERT_EQ(std::system(("sqlcipher " + path + " < " + dir.file("warn.sql") + " > /dev/null").c_str()), 0);
+    const Outcome o = Check("check --family 1095-C --client 100 --database " + path);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("[phone-format]"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Totals: 0 errors, 1 warning in 1 client"), std::string::npos) << o.out;
+}
+
+TEST(CliCheck, ReportsOnStandardOutputProgressOnStandardError)
+{
+    const Outcome o =
+        Check("check --family 1095-C --client FAULTG --client 101 --database " + test::FaultsSamplePath());
+    EXPECT_EQ(o.status, 3);
+    EXPECT_NE(o.out.find("Client FAULTG (1095-C)\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("T line, value 6: employer EIN: The EIN is missing [ein-missing]"), std::string::npos);
+    EXPECT_NE(o.out.find("Client 101 (1095-C)\n  no findings\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Totals: 2 errors, 0 warnings in 2 clients\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("FAULTG"), std::string::npos) << o.err;
+
+    const Outcome csv =
+        Check("check --family 1095-C --client FAULTG --format csv --database " + test::FaultsSamplePath());
+    EXPECT_EQ(csv.out.rfind("client,record,position,field,severity,rule,value,message\r\n", 0), 0u);
+    const Outcome json =
+        Check("check --family 1095-C --client FAULTG --format json --database " + test::FaultsSamplePath());
+    EXPECT_NE(json.out.find("\"errors\": 2"), std::string::npos) << json.out;
+}
+
+TEST(CliCheck, WriteIsUnchangedByTheCheckCommand)
+{
+    TempDir dir;
+    const std::string db = " --database " + test::FaultsSamplePath();
+    ASSERT_EQ(Check("write --family 1095-C --client FAULTC --output " + dir.path().string() + db).status, 0);
+    const std::string before = ReadFileBytes(dir.file("FAULTC_2019_1095C_DC.txt"));
+    ASSERT_EQ(Check("check --family 1095-C --client FAULTC" + db).status, 3);
+    ASSERT_EQ(Check("write --family 1095-C --client FAULTC --output " + dir.path().string() + db).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("FAULTC_2019_1095C_DC.txt")), before);
+}
+
+} // namespace
+} // namespace korva

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// The three report formats on the fault clients: no whole identification number in any of
+// them, and the CSV and JSON reports read back give the findings.
+
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "check/CheckFixture.h"
+#include "check/Report.h"
+
+namespace korva {
+namespace {
+
+const CheckResult& FaultsC()
+{
+    static const CheckResult result = test::CheckSample(test::FaultsSamplePath(), Family::C1095);
+    return result;
+}
+
+// RFC 4180: fields separated by commas, quoted fields with doubled quotes, rows ended by CRLF.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field.push_back(text[++i]);
+            else if (c == '"')
+                quoted = false;
+            else
+                field.push_back(c);
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(field);
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(field);
+            field.clear();
+            rows.emplace_back();
+            ++i;
+        } else {
+            field.push_back(c);
+        }
+    }
+    EXPECT_TRUE(field.empty() && rows.back().empty()) << "the last row ends with CRLF";
+    rows.pop_back();
+    return rows;
+}
+
+TEST(CheckReport, NoWholeIdentificationNumberInAnyFormat)
+{
+    // The fault client's own numbers: employer EIN, DGE EIN and employee SSNs as stored.
+    const char* whole[] = {"071234567", "12345678", "901004567", "90112345", "999999999", "955123456", "901123456"};
+    for (ReportFormat format : {ReportFormat::Text, ReportFormat::Csv, ReportFormat::Json}) {
+        const std::string report = Report(FaultsC(), "1095-C", format);
+        for (const char* tin : whole)
+            EXPECT_EQ(report.find(tin), std::string::npos) << tin << " in format " << static_cast<int>(format);
+        EXPECT_NE(report.find("*****4567"), std::string::npos);
+        EXPECT_NE(report.find("*****9999"), std::string::npos);
+    }
+    for (const Finding& f : FaultsC().findings) {
+        if (f.field.find("SSN") != std::string::npos || f.field.find("EIN") != std::string::npos) {
+            EXPECT_TRUE(f.value.empty() || f.value.rfind("*****", 0) == 0) << f.field << " " << f.value;
+        }
+    }
+}
+
+TEST(CheckReport, CsvReadsBackAsTheFindings)
+{
+    const auto rows = ParseCsv(CsvReport(FaultsC()));
+    ASSERT_EQ(rows.size(), FaultsC().findings.size() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"client", "record", "position", "field", "severity", "rule", "value",
+                                                 "message"}));
+    for (std::size_t k = 0; k < FaultsC().findings.size(); ++k) {
+        const Finding& f = FaultsC().findings[k];
+        const std::vector<std::string> expected{f.clientId,
+                                                std::to_string(f.record),
+                                                std::to_string(f.position),
+                                                f.field,
+                                                std::string(SeverityText(f.severity)),
+                                                f.ruleId,
+                                                f.value,
+                                                f.message};
+        EXPECT_EQ(rows[k + 1], expected) << k;
+    }
+}
+
+TEST(CheckReport, CsvCellsAreNoFormulas)
+{
+    CheckResult result;
+    result.clients = {"1"};
+    result.findings.push_back({"printable", Severity::Warning, "1", 2, 13, "employee first name", "=HYPERLINK(\"x\")",
+                               "a, \"quoted\" message"});
+    const auto rows = ParseCsv(CsvReport(result));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][6], "'=HYPERLINK(\"x\")");
+    EXPECT_EQ(rows[1][7], "a, \"quoted\" message");
+}
+
+TEST(CheckReport, JsonReadsBackAsTheFindings)
+{
+    const std::string json = JsonReport(FaultsC(), "1095-C");
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject root = doc.object();
+    EXPECT_EQ(root["family"].toString(), "1095-C");
+    const FindingTotals totals = Count(FaultsC().findings, static_cast<int>(FaultsC().clients.size()));
+    EXPECT_EQ(root["totals"].toObject()["errors"].toInt(), totals.errors);
+    EXPECT_EQ(root["totals"].toObject()["warnings"].toInt(), totals.warnings);
+    EXPECT_EQ(root["clients"].toArray().size(), static_cast<qsizetype>(FaultsC().clients.size()));
+    const QJsonArray findings = root["findings"].toArray();
+    ASSERT_EQ(findings.size(), static_cast<qsizetype>(FaultsC().findings.size()));
+    for (qsizetype k = 0; k < findings.size(); ++k) {
+        const Finding& f = FaultsC().findings[static_cast<std::size_t>(k)];
+        const QJsonObject o = findings[k].toObject();
+        EXPECT_EQ(o["client"].toString().toStdString(), f.clientId);
+        EXPECT_EQ(o["record"].toInt(), f.record);
+        EXPECT_EQ(o["position"].toInt(), f.position);
+        EXPECT_EQ(o["field"].toString().toStdString(), f.field);
+        EXPECT_EQ(o["severity"].toString().toStdString(), SeverityText(f.severity));
+        EXPECT_EQ(o["rule"].toString().toStdString(), f.ruleId);
+        EXPECT_EQ(o["message"].toString().toStdString(), f.message);
+        if (f.value == "\xC9")
+            EXPECT_EQ(o["value"].toString(), QString(QChar(0xC9))) << "Windows-1252 decoded";
+        else
+            EXPECT_EQ(o["value"].toString().toStdString(), f.value);
+    }
+}
+
+} // namespace
+} // namespace korva

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The check on whole year databases: the valid sample has nothing to report, the fault clients
+// exactly what was planted; a damaged file and an oversized file are reported.
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "check/CheckFixture.h"
+#include "check/ClientCheck.h"
+#include "sampledb/SampleGenerator.h"
+#include "sampledb/YearDbWriter.h"
+#include "support/TempDir.h"
+
+namespace korva {
+namespace {
+
+using Found = std::tuple<std::string, std::string, int, int>; // client, rule, record, position
+
+TEST(CheckSample, ValidSampleHasNoFindings)
+{
+    test::TempDir dir;
+    sample::SampleOptions o;
+    o.clientsPerFamily = 3;
+    o.formsPerClient = {150, 250};
+    o.foreignShare = 0.1;
+    o.correctedShare = 0.1;
+    sample::WriteSample(dir.file("valid.abs"), o);
+    for (Family family : {Family::B1095, Family::C1095}) {
+        const CheckResult result = test::CheckSample(dir.file("valid.abs"), family);
+        EXPECT_EQ(result.clients.size(), 3u);
+        for (const Finding& f : result.findings)
+            ADD_FAILURE() << f.clientId << " record " << f.record << " value " << f.position << " " << f.ruleId;
+    }
+}
+
+TEST(CheckSample, FaultClientsGiveExactlyTheirPlantedFindings)
+{
+    std::set<Found> planted;
+    for (const sample::PlantedFault& p : test::PlantedFaults())
+        planted.insert({p.clientId, p.ruleId, p.record, p.position});
+    std::set<Found> found;
+    std::set<std::string> rules;
+    for (Family family : {Family::B1095, Family::C1095}) {
+        const CheckResult result = test::CheckSample(test::FaultsSamplePath(), family);
+        for (const Finding& f : result.findings) {
+            EXPECT_TRUE(found.insert({f.clientId, f.ruleId, f.record, f.position}).second)
+                << "reported twice: " << f.clientId << " " << f.ruleId;
+            rules.insert(f.ruleId);
+        }
+    }
+    EXPECT_EQ(found, planted);
+    EXPECT_GE(rules.size(), 35u) << "every rule that a year database can break has its fault client";
+}
+
+TEST(CheckSample, DamagedDatabaseIsReportedOnce)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("damaged.abs");
+    {
+        sample::YearDbWriter db(path);
+        db.createProductTables();
+        db.createFormTables(Family::C1095, "100");
+        db.insert("CLIENT", {{"Id", "100"}, {"TaxYear", "2019"}, {"Name1", "A"}});
+        // A table of its own at the end of the file, never read by the check of client 100.
+        db.exec("CREATE TABLE JUNK (N INTEGER, T TEXT)");
+        for (int i = 0; i < 400; ++i)
+            db.insert("JUNK", {{"N", i}, {"T", std::string(200, 'x')}});
+    }
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-300, std::ios::end);
+        file.write("damage", 6);
+    }
+    const CheckResult result = test::CheckSample(path, Family::C1095, {"100"});
+    ASSERT_FALSE(result.findings.empty());
+    EXPECT_EQ(result.findings[0].ruleId, "database-damaged");
+    EXPECT_EQ(result.findings[0].clientId, "");
+    int damaged = 0;
+    for (const Finding& f : result.findings)
+        damaged += f.ruleId == "database-damaged";
+    EXPECT_EQ(damaged, 1);
+    EXPECT_EQ(result.clients, std::vector<std::string>{"100"});
+}
+
+// The size counts every line with its carriage return and line feed.
+TEST(CheckSample, FileSizeLimits)
+{
+    const std::string megabyte(999'998, 'I');
+    const std::pair<int, std::string> cases[] = {
+        {199, ""}, {200, "file-large"}, {249, "file-large"}, {250, "file-too-large"}};
+    for (const auto& [lines, expected] : cases) {
+        std::vector<Finding> findings;
+        ClientCheck check(Family::C1095, "100", findings);
+        for (int k = 0; k < lines; ++k)
+            check.line(megabyte);
+        check.finish();
+        std::string found;
+        for (const Finding& f : findings) {
+            if (f.ruleId.rfind("file-", 0) == 0)
+                found += f.ruleId;
+        }
+        EXPECT_EQ(found, expected) << lines << " lines of 1,000,000 bytes";
+    }
+}
+
+} // namespace
+} // namespace korva
