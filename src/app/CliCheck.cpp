@@ -5,14 +5,12 @@
 #include <stdexcept>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "app/CliHost.h"
 #include "check/CheckRun.h"
 #include "check/Report.h"
-#include "db/RememberedDatabase.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
+#include "platform/Platform.h"
 #include "transmittal/ClientList.h"
 #include "util/Errors.h"
 
@@ -144,15 +142,10 @@ public:
     explicit CliCheckProgress(CliHost& host)
         : m_host(host)
     {}
-    ~CliCheckProgress() override { m_host.setStatus(std::string()); }
+    ~CliCheckProgress() override { m_host.runEnded(RunEnd::Completed); }
 
-    void clientStarted(const std::string& clientId, int forms) override
-    {
-        m_host.setRecordTotal(forms);
-        m_host.setStatus("CHECKING " + clientId);
-        m_host.setMeter(forms, 0);
-    }
-    void formChecked() override { m_host.stepMeter(); }
+    void clientStarted(const std::string& clientId, int forms) override { m_host.clientStarted(clientId, forms); }
+    void formChecked() override { m_host.formWritten(); }
 
 private:
     CliHost& m_host;
@@ -162,10 +155,12 @@ std::string DatabasePath(const CheckOptions& o)
 {
     if (!o.database.empty())
         return o.database;
-    std::string remembered = ReadRememberedDatabasePath();
-    if (remembered.empty())
+    platform::RememberedPath remembered = platform::ReadRememberedPath();
+    if (!remembered.unreadable.empty())
+        throw KorvaError("no year database given (--database FILE), and " + remembered.unreadable);
+    if (remembered.path.empty())
         throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none");
-    return remembered;
+    return remembered.path;
 }
 
 int Check(const CheckOptions& o)
@@ -176,15 +171,14 @@ int Check(const CheckOptions& o)
     YearQueries queries(db);
     std::vector<std::string> ids = o.clients;
     if (o.all) {
-        ReadTransaction reading(db);
-        for (const ClientListEntry& entry : QualifyingClients(db, queries.ABSQuery1, NamesOf(*o.family).masterPrefix))
+        for (const ClientListEntry& entry : ListClients(db, queries.ABSQuery1, NamesOf(*o.family).masterPrefix))
             ids.push_back(entry.id);
     }
     CheckResult result;
     {
-        CliHost host(isatty(STDERR_FILENO) == 1);
+        CliHost host(platform::StandardErrorIsTerminal());
         CliCheckProgress progress(host);
-        result = CheckClients(db, queries, *o.family, ids, progress);
+        result = CheckClients(db, queries, *o.family, ids, host, progress);
     }
     WriteStdout(Report(result, NamesOf(*o.family).label, o.format));
     return Count(result.findings, 0).errors > 0 ? kExitErrorsFound : kExitClean;

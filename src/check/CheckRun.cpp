@@ -2,36 +2,59 @@
 #include "check/CheckRun.h"
 
 #include "check/ClientCheck.h"
-#include "check/ClientLinesAdapter.h"
 #include "db/YearDatabase.h"
+#include "transmittal/ClientLines.h"
 
 namespace korva {
 
+namespace {
+
+// The check as a consumer of one client's lines.
+class CheckingConsumer : public LineConsumer {
+public:
+    CheckingConsumer(ClientCheck& check, CheckProgress& progress)
+        : m_check(check)
+        , m_progress(progress)
+    {}
+
+    void clientOpened(const std::string& clientId, int forms) override { m_progress.clientStarted(clientId, forms); }
+    void lineBuilt(BuiltLine& built) override
+    {
+        m_check.line(built.line);
+        if (built.recordNumber > 0)
+            m_progress.formChecked();
+    }
+
+private:
+    ClientCheck& m_check;
+    CheckProgress& m_progress;
+};
+
+Finding DatabaseFinding(const std::string& path, const std::string& damage)
+{
+    Finding f;
+    f.ruleId = "database-damaged";
+    f.severity = Severity::Error;
+    f.field = "year database";
+    f.value = path;
+    f.message = "The year database fails the engine's structural check (" + damage +
+                "); let the product repair it before filing";
+    return f;
+}
+
+} // namespace
+
 CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, const std::vector<std::string>& ids,
-                         CheckProgress& progress)
+                         Dialogs& dialogs, CheckProgress& progress)
 {
     CheckResult result;
     const std::string damage = db.quickCheck();
-    if (!damage.empty()) {
-        Finding f;
-        f.ruleId = "database-damaged";
-        f.severity = Severity::Error;
-        f.field = "year database";
-        f.value = db.fileName();
-        f.message = "The year database fails the engine's structural check (" + damage +
-                    "); let the product repair it before filing";
-        result.findings.push_back(std::move(f));
-    }
+    if (!damage.empty())
+        result.findings.push_back(DatabaseFinding(db.fileName(), damage));
     for (const std::string& id : ids) {
         ClientCheck check(family, id, result.findings);
-        BuildClientLines(
-            db, queries, family, id, [&](int forms) { progress.clientStarted(id, forms); },
-            [&, first = true](std::string_view line) mutable {
-                check.line(line);
-                if (!first)
-                    progress.formChecked();
-                first = false;
-            });
+        CheckingConsumer consumer(check, progress);
+        BuildClientLines(db, queries, family, id, dialogs, consumer);
         check.finish();
         result.clients.push_back(id);
     }

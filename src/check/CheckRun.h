@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A check run: the year database's own health once, then each chosen client's lines, built as
-// the transmittal run builds them and checked; no file is written.
+// A check run: the year database's own health once, then each chosen client's lines, built by
+// the transmittal run's own BuildClientLines (same builders, same values, same order) and
+// checked as they come; no file is written.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace korva {
 
+class Dialogs;
 class YearDatabase;
 struct YearQueries;
 
@@ -28,9 +30,10 @@ struct CheckResult {
     std::vector<std::string> clients; // the clients checked, in order
 };
 
-// Checks the clients in the order given. A database error or a client that is not found ends
-// the check with that error: it could not run.
+// Checks the clients in the order given. A client that is not found ends the check through
+// ErrorAbort on the dialogs, as it ends the run; a database error ends it with that error.
+// Either way the check could not run.
 CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, const std::vector<std::string>& ids,
-                         CheckProgress& progress);
+                         Dialogs& dialogs, CheckProgress& progress);
 
 } // namespace korva

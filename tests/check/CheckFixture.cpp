@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "check/ClientCheck.h"
-#include "check/ClientLinesAdapter.h"
-#include "check/LineValues.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "support/TempDir.h"
+#include "transmittal/ClientLines.h"
 #include "transmittal/ClientList.h"
+#include "util/Dialogs.h"
 
 namespace korva::test {
 
@@ -39,21 +39,27 @@ class NoProgress : public CheckProgress {
     void formChecked() override {}
 };
 
-Values Split(const std::string& line)
-{
-    const LineValues split(line);
-    Values values;
-    for (int p = 1; p <= split.size(); ++p)
-        values.emplace_back(split.at(p));
-    return values;
-}
+// A client that is not found is the check's error: the test sees it as one.
+class ThrowingDialogs : public Dialogs {
+    void beep(BeepKind) override {}
+    int messageBox(const std::string&, const std::string&, unsigned) override { return IdOk; }
+    bool confirm(const std::string&) override { return false; }
+    void error(const std::string& text) override { throw std::runtime_error(text); }
+};
+
+class Collect : public LineConsumer {
+public:
+    std::vector<Values> lines;
+    void clientOpened(const std::string&, int) override {}
+    void lineBuilt(BuiltLine& built) override { lines.push_back(built.writtenValues()); }
+};
 
 std::vector<Values> LinesOf(YearDatabase& db, YearQueries& q, Family family, const std::string& id)
 {
-    std::vector<Values> lines;
-    BuildClientLines(
-        db, q, family, id, [](int) {}, [&](std::string_view line) { lines.push_back(Split(std::string(line))); });
-    return lines;
+    ThrowingDialogs dialogs;
+    Collect collect;
+    BuildClientLines(db, q, family, id, dialogs, collect);
+    return collect.lines;
 }
 
 BaseLines FindBase()
@@ -96,11 +102,12 @@ CheckResult CheckSample(const std::string& path, Family family, std::vector<std:
     db.setFileName(path);
     YearQueries q(db);
     if (ids.empty()) {
-        for (const ClientListEntry& entry : QualifyingClients(db, q.ABSQuery1, NamesOf(family).masterPrefix))
+        for (const ClientListEntry& entry : ListClients(db, q.ABSQuery1, NamesOf(family).masterPrefix))
             ids.push_back(entry.id);
     }
     NoProgress progress;
-    return CheckClients(db, q, family, ids, progress);
+    ThrowingDialogs dialogs;
+    return CheckClients(db, q, family, ids, dialogs, progress);
 }
 
 const BaseLines& Base()
