@@ -107,6 +107,18 @@ std::optional<std::string> QtDialogs::openDatabaseFile(const OpenFileRequest& re
     return PathBytes(dialog.selectedFiles().constFirst());
 }
 
+std::optional<std::string> QtDialogs::saveFile(const SaveFileRequest& request)
+{
+    const QString filter = DisplayText(request.filterName) + QStringLiteral(" (") + DisplayText(request.filterPattern) +
+                           QLatin1Char(')');
+    QFileDialog dialog(m_owner, DisplayText(request.title), DisplayText(request.suggestedName), filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return PathBytes(dialog.selectedFiles().constFirst());
+}
+
 std::optional<std::string> QtDialogs::selectFolder(const FolderRequest& request)
 {
     const QString base = PathText(request.baseFolder);

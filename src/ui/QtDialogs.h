@@ -34,6 +34,7 @@ public:
     void error(const std::string& text) override;
     std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) override;
     std::optional<std::string> selectFolder(const FolderRequest& request) override;
+    std::optional<std::string> saveFile(const SaveFileRequest& request) override;
 
 private:
     QPointer<QWidget> m_owner;

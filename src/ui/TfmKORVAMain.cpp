@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "ui/AppIcon.h"
 #include "ui/BlinkingLabel.h"
+#include "ui/CheckMenu.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
 #include "util/Text.h"
@@ -39,6 +40,7 @@ TfmKORVAMain::TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent)
 {
     buildControls();
     connectHandlers();
+    InstallCheckMenu(*this, dialogs);
     guarded([this] { FormCreate(); });
 }
 

@@ -76,6 +76,8 @@ public:
     bool Loading() const { return m_loading; }
     int RecordTotal() const { return m_recordTotal; }
     YearDatabase& ABSCYear() { return m_year; }
+    // The list's items in list order: each client id (its bytes) and whether it is ticked.
+    std::vector<ClientItem> clientItems() const;
 
     // RunHost: the run's events on the window's state and controls.
     Dialogs& dialogs() override { return m_dialogs; }
@@ -119,7 +121,6 @@ private:
     void addClientItem(const std::string& id, const std::string& name, std::int64_t count);
     int tickedCount() const;
     void updateBegin();
-    std::vector<ClientItem> clientItems() const;
     void setDatabaseText(const std::string& path);
     void setMeter(int total, int completed);
     void restoreCursor();

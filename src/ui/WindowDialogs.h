@@ -25,12 +25,21 @@ struct FolderRequest {
     std::string selected;   // the folder selected when the dialog opens
 };
 
+struct SaveFileRequest {
+    std::string title;         // "Save the findings as CSV"
+    std::string filterName;    // "CSV files"
+    std::string filterPattern; // "*.csv"
+    std::string suggestedName; // the file name offered
+};
+
 class WindowDialogs : public Dialogs {
 public:
     // The chosen file's path (file-system bytes), or nothing when the user cancels.
     virtual std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) = 0;
     // The confirmed folder's path, or nothing when the user cancels.
     virtual std::optional<std::string> selectFolder(const FolderRequest& request) = 0;
+    // The path to save to (an existing file's replacement confirmed), or nothing on cancel.
+    virtual std::optional<std::string> saveFile(const SaveFileRequest& request) = 0;
 };
 
 } // namespace korva

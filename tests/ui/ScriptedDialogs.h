@@ -29,6 +29,8 @@ public:
     std::deque<std::optional<std::string>> folderAnswers; // none left: cancel
     std::vector<OpenFileRequest> fileRequests;
     std::vector<FolderRequest> folderRequests;
+    std::deque<std::optional<std::string>> saveAnswers;   // none left: cancel
+    std::vector<SaveFileRequest> saveRequests;
     std::function<void(const ShownDialog&)> onMessage;    // runs while a message box is "up"
 
     void beep(BeepKind) override { ++beeps; }
@@ -54,6 +56,12 @@ public:
     {
         folderRequests.push_back(request);
         return take(folderAnswers).value_or(std::nullopt);
+    }
+
+    std::optional<std::string> saveFile(const SaveFileRequest& request) override
+    {
+        saveRequests.push_back(request);
+        return take(saveAnswers).value_or(std::nullopt);
     }
 
     std::vector<std::string> textsOf(const std::string& kind) const
