@@ -17,6 +17,10 @@ void ThrowError(sqlite3* db, int code, std::string_view context)
 {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     const int extended = db ? sqlite3_extended_errcode(db) : code;
+    // Newer engines say only "file is not a database"; a wrong key is as likely, and the text
+    // stays the same whichever engine runs.
+    if ((code & 0xff) == SQLITE_NOTADB)
+        reason = "file is encrypted or is not a database";
     std::string message;
     if (!context.empty()) {
         message.assign(context);

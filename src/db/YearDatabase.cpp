@@ -118,7 +118,10 @@ struct YearDatabase::Guard {
                 return SQLITE_OK;
             return refuse("only reading is allowed on the year database");
         case SQLITE_READ:
-            if (!database || std::strcmp(database, "main") != 0)
+            // A table that a statement names without using any of its columns (a count over a
+            // sub-select) comes, from SQLite 3.38 on, with an empty column and no database name:
+            // no other database than the year database is attached, so it is one of its tables.
+            if (database ? std::strcmp(database, "main") != 0 : !(a4 && *a4 == '\0'))
                 return refuse("only the year database itself can be read");
             if (a3 && (equalsNoCase(a3, "sqlite_master") || isPlain(sqlite::UpperAscii(a3))))
                 return SQLITE_OK;
