@@ -3,6 +3,8 @@
 // run host. The handlers of the database box, the client list and Begin live beside this file.
 #include "ui/TfmKORVAMain.h"
 
+#include <type_traits>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,16 +23,32 @@
 #include "ui/AppIcon.h"
 #include "ui/BlinkingLabel.h"
 #include "ui/CheckMenu.h"
+#include "ui/ClientListView.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
+#include "ui/MainWindowGeometry.h"
 #include "util/Text.h"
 
 namespace korva {
 
 namespace {
-constexpr int kClientWidth = 490;
-constexpr int kClientHeight = 348;
 constexpr int kHintMs = 7500;
+
+// Begin and Close get their access keys only where the platform's style shows them.
+QString WithAccessKey(const QWidget& widget, const char* caption)
+{
+    const bool shown = widget.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &widget) != 0;
+    return shown ? QLatin1Char('&') + QLatin1String(caption) : QLatin1String(caption);
+}
+
+// An icon-only button of the path box: its hint is also its name for assistive technology.
+QAction* AddBoxButton(QLineEdit& box, const QIcon& icon, const char* hint)
+{
+    QAction* action = box.addAction(icon, QLineEdit::TrailingPosition);
+    action->setText(QLatin1String(hint));
+    action->setToolTip(QLatin1String(hint));
+    return action;
+}
 } // namespace
 
 TfmKORVAMain::TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent)
@@ -52,12 +70,29 @@ void TfmKORVAMain::guarded(Handler&& handler)
     Guarded(m_dialogs, kApplicationTitle, std::forward<Handler>(handler));
 }
 
+template <class Sender, class Signal, class Handler>
+void TfmKORVAMain::connectGuarded(Sender* sender, Signal signal, Handler handler)
+{
+    // The handler takes the signal's arguments when it wants them.
+    connect(sender, signal, this, [this, handler](auto... args) {
+        guarded([&] {
+            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
+    });
+}
+
 void TfmKORVAMain::buildControls()
 {
-    setFixedSize(kClientWidth, kClientHeight);
+    // A fixed dialog border: no maximize button, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(geometry::kClientArea);
     setWindowIcon(ApplicationIcon());
     QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPixelSize(11);
+    windowFont.setPixelSize(geometry::kFontPixels);
     setFont(windowFont);
     buildDatabaseBox();
     buildClientList();
@@ -72,19 +107,18 @@ void TfmKORVAMain::buildControls()
 void TfmKORVAMain::buildDatabaseBox()
 {
     lbDatabase = new QLabel(this);
-    lbDatabase->move(10, 10);
+    lbDatabase->move(geometry::kDatabaseLabel);
     edDatabase = new QLineEdit(this);
-    edDatabase->setGeometry(10, 30, 470, 21);
+    edDatabase->setGeometry(geometry::kDatabaseBox);
     edDatabase->setReadOnly(true);
     edDatabaseRestore =
-        edDatabase->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
-    edDatabaseRestore->setToolTip(QStringLiteral("Restore the default database"));
+        AddBoxButton(*edDatabase, style()->standardIcon(QStyle::SP_BrowserReload), "Restore the default database");
     edDatabaseRestore->setVisible(false);
-    edDatabaseFind = edDatabase->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-    edDatabaseFind->setToolTip(QStringLiteral("Locate database to be used"));
+    edDatabaseFind =
+        AddBoxButton(*edDatabase, style()->standardIcon(QStyle::SP_DirOpenIcon), "Locate database to be used");
 
     pnMessage = new QLabel(this);
-    pnMessage->setGeometry(171, 6, 145, 19);
+    pnMessage->setGeometry(geometry::kStatusPane);
     pnMessage->setAlignment(Qt::AlignCenter);
     pnMessage->setAutoFillBackground(true);
     QPalette yellow = pnMessage->palette();
@@ -97,21 +131,23 @@ void TfmKORVAMain::buildDatabaseBox()
 
 void TfmKORVAMain::buildClientList()
 {
+    using namespace geometry;
     RzPanel1 = new QFrame(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setGeometry(10, 57, 470, 234);
-    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { border: 3px solid palette(highlight); }"));
+    RzPanel1->setGeometry(kListPanel);
+    RzPanel1->setStyleSheet(
+        QStringLiteral("#RzPanel1 { border: %1px solid palette(highlight); }").arg(kListPanelBorder));
 
-    ListView = new QTableWidget(0, 3, RzPanel1);
-    ListView->setGeometry(3, 3, 464, 228);
+    ListView = new ClientListView(RzPanel1);
+    ListView->setGeometry(QRect(QPoint(0, 0), kListPanel.size())
+                              .adjusted(kListPanelBorder, kListPanelBorder, -kListPanelBorder, -kListPanelBorder));
+    ListView->setColumnCount(3);
     ListView->setHorizontalHeaderLabels(
         {QStringLiteral("Client ID"), QStringLiteral("Client Name"), QStringLiteral("Total Forms")});
     ListView->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignCenter);
-    ListView->setColumnWidth(0, 100);
-    ListView->setColumnWidth(1, 250);
-    ListView->setColumnWidth(2, 93);
-    ListView->horizontalHeader()->setSectionsClickable(false);
-    ListView->horizontalHeader()->setHighlightSections(false);
+    ListView->setColumnWidth(0, kClientIdWidth);
+    ListView->setColumnWidth(1, kClientNameWidth);
+    ListView->setColumnWidth(2, kTotalFormsWidth);
     ListView->verticalHeader()->hide();
     ListView->verticalHeader()->setDefaultSectionSize(ListView->fontMetrics().height() + 6);
     ListView->setShowGrid(true);
@@ -131,46 +167,47 @@ void TfmKORVAMain::buildClientList()
 
 void TfmKORVAMain::buildBottomRow()
 {
+    using namespace geometry;
     b1095b = new QRadioButton(QStringLiteral("1095-B"), this);
-    b1095b->setGeometry(13, 303, 58, 17);
+    b1095b->setGeometry(k1095B);
     b1095c = new QRadioButton(QStringLiteral("1095-C"), this);
-    b1095c->setGeometry(78, 303, 58, 17);
+    b1095c->setGeometry(k1095C);
     bSelect = new BlinkingLabel(QStringLiteral("<-- SELECT"), this);
-    bSelect->move(143, 304);
+    bSelect->move(kSelectLabel);
     bSelect->adjustSize();
     Meter = new QProgressBar(this);
-    Meter->setGeometry(220, 298, 101, 25);
+    Meter->setGeometry(kMeter);
     Meter->setTextVisible(true);
-    btOK = new QPushButton(QStringLiteral("Begin"), this);
-    btOK->setGeometry(329, 298, 71, 25);
-    btCancel = new QPushButton(QStringLiteral("Close"), this);
-    btCancel->setGeometry(407, 298, 71, 25);
+    btOK = new QPushButton(WithAccessKey(*this, "Begin"), this);
+    btOK->setGeometry(kBegin);
+    btCancel = new QPushButton(WithAccessKey(*this, "Close"), this);
+    btCancel->setGeometry(kClose);
     StatusBar = new QStatusBar(this);
-    StatusBar->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
+    StatusBar->setGeometry(0, kClientArea.height() - kStatusBarHeight, kClientArea.width(), kStatusBarHeight);
     StatusBar->setSizeGripEnabled(false);
 }
 
 void TfmKORVAMain::connectHandlers()
 {
-    connect(edDatabaseFind, &QAction::triggered, this, [this] { guarded([this] { edDatabaseButtonClick(); }); });
-    connect(edDatabaseRestore, &QAction::triggered, this, [this] { guarded([this] { edDatabaseAltBtnClick(); }); });
-    connect(edDatabase, &QLineEdit::textChanged, this, [this] { guarded([this] { edDatabaseChange(); }); });
+    connectGuarded(edDatabaseFind, &QAction::triggered, [this] { edDatabaseButtonClick(); });
+    connectGuarded(edDatabaseRestore, &QAction::triggered, [this] { edDatabaseAltBtnClick(); });
+    connectGuarded(edDatabase, &QLineEdit::textChanged, [this] { edDatabaseChange(); });
     // A family's click comes only when its button becomes checked.
-    connect(b1095b, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(b1095b, &QRadioButton::toggled, [this](bool on) {
         if (on)
-            guarded([this] { b1095bClick(); });
+            b1095bClick();
     });
-    connect(b1095c, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(b1095c, &QRadioButton::toggled, [this](bool on) {
         if (on)
-            guarded([this] { b1095cClick(); });
+            b1095cClick();
     });
-    connect(ListView, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() == 0)
-            guarded([this] { ListViewTicksChanged(); });
+    connectGuarded(ListView, &QTableWidget::itemChanged, [this](QTableWidgetItem* item) {
+        if (item->column() == ClientListView::kTickColumn)
+            ListViewTicksChanged();
     });
-    connect(ListView, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { ListViewDblClick(); }); });
-    connect(btOK, &QPushButton::clicked, this, [this] { guarded([this] { btOKClick(); }); });
-    connect(btCancel, &QPushButton::clicked, this, [this] { guarded([this] { btCancelClick(); }); });
+    ListView->onRowDoubleClick = [this](int row) { guarded([this, row] { ListViewDblClick(row); }); };
+    connectGuarded(btOK, &QPushButton::clicked, [this] { btOKClick(); });
+    connectGuarded(btCancel, &QPushButton::clicked, [this] { btCancelClick(); });
 }
 
 void TfmKORVAMain::FormCreate()

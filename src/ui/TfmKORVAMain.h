@@ -14,6 +14,7 @@
 #include "db/YearQueries.h"
 #include "transmittal/RunHost.h"
 #include "transmittal/TransmittalRun.h"
+#include "ui/ClientListView.h"
 #include "ui/WindowDialogs.h"
 
 class QAction;
@@ -62,7 +63,7 @@ public:
     void LoadClientList();
     void b1095bClick();
     void b1095cClick();
-    void ListViewDblClick();
+    void ListViewDblClick(int row);
     void ListViewTicksChanged();
 
     // Begin and Close.
@@ -94,7 +95,7 @@ public:
     QAction* edDatabaseRestore = nullptr;
     QLabel* pnMessage = nullptr;
     QFrame* RzPanel1 = nullptr;
-    QTableWidget* ListView = nullptr;
+    ClientListView* ListView = nullptr;
     QRadioButton* b1095b = nullptr;
     QRadioButton* b1095c = nullptr;
     BlinkingLabel* bSelect = nullptr;
@@ -115,7 +116,10 @@ private:
     void FormCreate();
     void FormDestroy() noexcept;
     bool FormCloseQuery() const { return m_idle; }
-    template <class Handler> void guarded(Handler&& handler);
+    template <class Handler>
+    void guarded(Handler&& handler);
+    template <class Sender, class Signal, class Handler>
+    void connectGuarded(Sender* sender, Signal signal, Handler handler);
 
     void clearClientList();
     void addClientItem(const std::string& id, const std::string& name, std::int64_t count);
@@ -132,7 +136,7 @@ private:
     std::vector<std::string> TableNames;
     std::string m_defaultDatabase;
     std::string m_masterPrefix;
-    std::string m_openFolder;     // the open-file dialog's initial folder
+    std::string m_openFolder;      // the open-file dialog's initial folder
     std::string m_confirmedFolder; // the folder confirmed at the previous Begin
     int m_recordTotal = 0;
     bool m_idle = true;

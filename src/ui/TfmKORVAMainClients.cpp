@@ -8,6 +8,7 @@
 
 #include "transmittal/ClientList.h"
 #include "ui/BlinkingLabel.h"
+#include "ui/ClientListView.h"
 #include "ui/DisplayText.h"
 
 namespace korva {
@@ -19,7 +20,8 @@ constexpr int kIdRole = Qt::UserRole; // the client id's bytes, as read from the
 // pending events and Loading false.
 class RebuildScope {
 public:
-    explicit RebuildScope(TfmKORVAMain& window) : m_window(window)
+    explicit RebuildScope(TfmKORVAMain& window)
+        : m_window(window)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -92,10 +94,7 @@ int TfmKORVAMain::tickedCount() const
     return ticked;
 }
 
-void TfmKORVAMain::updateBegin()
-{
-    btOK->setEnabled(m_idle && tickedCount() > 0);
-}
+void TfmKORVAMain::updateBegin() { btOK->setEnabled(m_idle && tickedCount() > 0); }
 
 std::vector<ClientItem> TfmKORVAMain::clientItems() const
 {
@@ -128,12 +127,11 @@ void TfmKORVAMain::b1095cClick()
     }
 }
 
-void TfmKORVAMain::ListViewDblClick()
+void TfmKORVAMain::ListViewDblClick(int row)
 {
-    const QList<QTableWidgetItem*> selected = ListView->selectedItems();
-    if (selected.isEmpty())
-        return;
-    QTableWidgetItem* caption = ListView->item(selected.constFirst()->row(), 0);
+    // The row under the pointer, not the selected one: a click on a check box leaves the
+    // selection where it was.
+    QTableWidgetItem* caption = ListView->item(row, ClientListView::kTickColumn);
     if (caption)
         caption->setCheckState(caption->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolTip>
+#include <QWindow>
 
 #include "ui/BlinkingLabel.h"
 #include "ui/ScriptedDialogs.h"
@@ -13,6 +18,36 @@
 
 namespace korva::test {
 namespace {
+
+// Where the check box of a row is drawn, in the list's viewport, as the style lays it out.
+QPoint CheckBoxCentre(const QTableWidget& list, int row)
+{
+    const QModelIndex index = list.model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.rect = list.visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = index.data().toString();
+    option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    option.widget = &list;
+    return list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list).center();
+}
+
+// Mouse input as the platform delivers it: through the window, so that Qt makes the double click
+// out of two presses exactly as it does for a real pointer.
+void DoubleClickAt(TfmKORVAMain& window, QPoint inViewport)
+{
+    const QPoint inWindow = window.ListView->viewport()->mapTo(&window, inViewport);
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+void ClickAt(TfmKORVAMain& window, QPoint inViewport)
+{
+    const QPoint inWindow = window.ListView->viewport()->mapTo(&window, inViewport);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+QPoint NameCentre(const QTableWidget& list, int row) { return list.visualItemRect(list.item(row, 1)).center(); }
 
 class ClientListWindowTest : public ::testing::Test {
 protected:
@@ -72,7 +107,7 @@ TEST_F(ClientListWindowTest, BeginFollowsEveryTickChange)
     QTest::mouseClick(w.ListView->viewport(), Qt::LeftButton, {}, second.center());
     QTest::mouseDClick(w.ListView->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(ShownRows(w)[1].back(), 'x');
-    w.ListViewDblClick();
+    w.ListViewDblClick(1);
     EXPECT_EQ(ShownRows(w)[1].back(), '|');
     EXPECT_TRUE(w.btOK->isEnabled());
 
@@ -80,9 +115,10 @@ TEST_F(ClientListWindowTest, BeginFollowsEveryTickChange)
     Tick(w, 0, false);
     EXPECT_FALSE(w.btOK->isEnabled());
 
-    // No selected item: a double click changes nothing.
+    // No row: a double click changes nothing.
     w.ListView->clearSelection();
-    w.ListViewDblClick();
+    w.ListViewDblClick(-1);
+    w.ListViewDblClick(2);
     EXPECT_EQ(ShownRows(w), kClientsOf1095C);
     EXPECT_FALSE(w.btOK->isEnabled());
 
@@ -92,6 +128,112 @@ TEST_F(ClientListWindowTest, BeginFollowsEveryTickChange)
     EXPECT_FALSE(w.btOK->isEnabled());
     w.SetControlsEnabled(true);
     EXPECT_TRUE(w.btOK->isEnabled());
+}
+
+TEST_F(ClientListWindowTest, ADoubleClickTogglesOnlyTheRowUnderThePointer)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.b1095c->click();
+    ASSERT_EQ(w.ListView->rowCount(), 2);
+    const QTableWidget& list = *w.ListView;
+    const QPoint belowRows(NameCentre(list, 1).x(), list.visualItemRect(list.item(1, 1)).bottom() + 30);
+
+    // Each case starts with the first client's name clicked (its row selected and current).
+    struct Case {
+        const char* name;
+        QPoint at;
+        bool secondTickedBefore;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"check box of another row", CheckBoxCentre(list, 1), false, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
+        {"check box of a ticked row", CheckBoxCentre(list, 1), true, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|"}},
+        {"name of another row", NameCentre(list, 1), false, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
+        {"empty space", belowRows, true, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tick(w, 0, false);
+        Tick(w, 1, c.secondTickedBefore);
+        ClickAt(w, NameCentre(list, 0));
+        ASSERT_EQ(list.currentRow(), 0);
+        DoubleClickAt(w, c.at);
+        EXPECT_EQ(ShownRows(w), c.after);
+        EXPECT_EQ(w.btOK->isEnabled(), c.after[1].back() == 'x');
+    }
+}
+
+TEST_F(ClientListWindowTest, SpaceTicksTheCurrentRowFromAnyColumn)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.b1095c->click();
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(column);
+        ClickAt(w, w.ListView->visualItemRect(w.ListView->item(1, column)).center());
+        ASSERT_EQ(w.ListView->currentRow(), 1);
+        QTest::keyClick(w.ListView, Qt::Key_Space);
+        EXPECT_EQ(ShownRows(w)[1].back(), 'x');
+        EXPECT_TRUE(w.btOK->isEnabled());
+        QTest::keyClick(w.ListView, Qt::Key_Space);
+        EXPECT_EQ(ShownRows(w), kClientsOf1095C);
+        EXPECT_FALSE(w.btOK->isEnabled());
+    }
+}
+
+TEST_F(ClientListWindowTest, ANameCutShortShowsInFullAsAHint)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.b1095c->click();
+    const QString full = QStringLiteral("CLIENT 2 WITH A NAME FAR TOO LONG FOR ITS COLUMN OF THE LIST INC");
+    w.ListView->item(1, 1)->setText(full);
+    const auto hintAt = [&](int row) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QPoint at = NameCentre(*w.ListView, row);
+        QHelpEvent help(QEvent::ToolTip, at, w.ListView->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w.ListView->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hintAt(1), full);
+    EXPECT_EQ(hintAt(0), QString()); // shown in full already
+}
+
+TEST_F(ClientListWindowTest, TheHeaderReachesTheRightEdgeAndClientIdStandsOverTheIds)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.b1095c->click();
+    QHeaderView& header = *w.ListView->horizontalHeader();
+    const QImage headerImage = header.grab().toImage();
+    const QImage rows = w.ListView->viewport()->grab().toImage();
+
+    // Beyond the last column the header looks like an empty part of a header section.
+    const int middle = headerImage.height() / 2;
+    const int lastEnd = header.sectionViewportPosition(2) + header.sectionSize(2);
+    ASSERT_LT(lastEnd, headerImage.width() - 4);
+    EXPECT_EQ(headerImage.pixelColor(headerImage.width() - 3, middle), headerImage.pixelColor(lastEnd - 3, middle));
+
+    // The first dark pixel of "Client ID" and of the first id are in the same pixel column.
+    const auto firstInk = [](const QImage& image, int left, int right, int top, int bottom) {
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (qGray(image.pixel(x, y)) < 96)
+                    return x;
+        return -1;
+    };
+    const QRect idCell = w.ListView->visualItemRect(w.ListView->item(0, 0));
+    const int boxRight = CheckBoxCentre(*w.ListView, 0).x() + 8;
+    const int idInk = firstInk(rows, boxRight, idCell.right(), idCell.top() + 2, idCell.bottom() - 1);
+    const int captionInk = firstInk(headerImage, 1, header.sectionSize(0) - 2, 2, headerImage.height() - 2);
+    ASSERT_GT(idInk, 0);
+    EXPECT_NEAR(captionInk, idInk, 2);
 }
 
 TEST_F(ClientListWindowTest, AFailingRebuildKeepsTheListAndEndsLoading)

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <QAccessible>
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
 
 #include "platform/Platform.h"
 #include "ui/BlinkingLabel.h"
@@ -86,6 +92,62 @@ TEST_F(WindowTest, TheWindowCarriesTheApplicationIconDrawnAtEachSize)
         // A page on a transparent ground: the corner outside it clear, the page itself white.
         EXPECT_EQ(qAlpha(image.pixel(size - 1, 0)), 0);
         EXPECT_EQ(image.pixelColor(size / 5, size / 4), QColor(Qt::white));
+    }
+}
+
+TEST_F(WindowTest, ControlsSitWhereTheProductPutsThem)
+{
+    TfmKORVAMain w(dialogs);
+    struct Case {
+        const char* name;
+        const QWidget* control;
+        QRect at;
+    };
+    const Case cases[] = {
+        {"edDatabase", w.edDatabase, {10, 30, 470, 21}}, {"RzPanel1", w.RzPanel1, {10, 57, 470, 234}},
+        {"b1095b", w.b1095b, {13, 303, 58, 17}},         {"b1095c", w.b1095c, {78, 303, 58, 17}},
+        {"Meter", w.Meter, {220, 298, 101, 25}},         {"btOK", w.btOK, {329, 298, 71, 25}},
+        {"btCancel", w.btCancel, {407, 298, 71, 25}},    {"StatusBar", w.StatusBar, {0, 329, 490, 19}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.control->geometry(), c.at) << c.name;
+    EXPECT_EQ(w.lbDatabase->pos(), QPoint(10, 10));
+    EXPECT_EQ(w.bSelect->pos(), QPoint(143, 304));
+    EXPECT_EQ(w.pnMessage->geometry().topLeft(), QPoint(171, 6));
+    EXPECT_EQ(w.pnMessage->width(), 145);
+    const QHeaderView& header = *w.ListView->horizontalHeader();
+    EXPECT_EQ(header.sectionSize(0), 100);
+    EXPECT_EQ(header.sectionSize(1), 250);
+    EXPECT_EQ(header.sectionSize(2), 93);
+
+    // A fixed dialog border: minimize and close, no maximize.
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST_F(WindowTest, IconOnlyButtonsHaveNamesAndHintsAndBeginAndCloseHaveAccessKeys)
+{
+    RememberPath(s_db->path());
+    TfmKORVAMain w(dialogs);
+    w.show();
+    dialogs.fileAnswers.push_back(s_other->path());
+    w.edDatabaseFind->trigger(); // the restore button shows too
+    std::map<std::string, std::string> hints;
+    for (QToolButton* button : w.edDatabase->findChildren<QToolButton*>()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        hints[accessible->text(QAccessible::Name).toStdString()] = button->toolTip().toStdString();
+    }
+    EXPECT_EQ(hints,
+              (std::map<std::string, std::string>{{"Locate database to be used", "Locate database to be used"},
+                                                  {"Restore the default database", "Restore the default database"}}));
+
+    // Where the style underlines access keys, Alt+C closes and Alt+B is Begin's.
+    if (w.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &w)) {
+        EXPECT_EQ(w.btOK->text(), QStringLiteral("&Begin"));
+        EXPECT_EQ(w.btCancel->text(), QStringLiteral("&Close"));
+        EXPECT_EQ(w.btCancel->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
     }
 }
 
