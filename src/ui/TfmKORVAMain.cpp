@@ -303,6 +303,8 @@ void TfmKORVAMain::runStarted()
     // inputs go off.
     QCoreApplication::processEvents();
     SetControlsEnabled(false);
+    // The inputs are seen disabled before the first client is read.
+    repaint();
 }
 
 void TfmKORVAMain::clientStarted(const std::string& clientId, int forms)
@@ -310,17 +312,20 @@ void TfmKORVAMain::clientStarted(const std::string& clientId, int forms)
     SetRecordTotal(forms);
     SetStatus("WORKING ON " + clientId);
     setMeter(m_recordTotal, 0);
+    letPaintsThrough();
 }
 
 void TfmKORVAMain::formWritten()
 {
     if (m_meterDone >= m_meterTotal)
         return;
-    const int before = m_meterDone * 100 / m_meterTotal;
-    Meter->setValue(++m_meterDone);
-    // The run holds the thread between clients: repaint whenever the whole percentage moves.
-    if (m_meterDone * 100 / m_meterTotal != before)
-        Meter->repaint();
+    ++m_meterDone;
+    // The meter is told only when its whole percentage moves, and repaints itself then.
+    const int percent = meterPercent();
+    if (percent != Meter->value()) {
+        Meter->setValue(percent);
+        letPaintsThrough();
+    }
 }
 
 void TfmKORVAMain::fileSaved(const std::string& path) { ShowMessageBox(m_dialogs, path, kSuccessCaption, 1, 0, 2); }
@@ -338,9 +343,22 @@ void TfmKORVAMain::setMeter(int total, int completed)
 {
     m_meterTotal = total > 0 ? total : 1; // a total of zero counts as one
     m_meterDone = std::clamp(completed, 0, m_meterTotal);
-    Meter->setRange(0, m_meterTotal);
-    Meter->setValue(m_meterDone);
-    Meter->repaint();
+    // The bar counts whole percents, rounded down, whatever the total; a change of its value
+    // repaints it at once.
+    Meter->setRange(0, 100);
+    Meter->setValue(meterPercent());
+}
+
+int TfmKORVAMain::meterPercent() const
+{
+    return static_cast<int>(static_cast<std::int64_t>(m_meterDone) * 100 / m_meterTotal);
+}
+
+void TfmKORVAMain::letPaintsThrough()
+{
+    // The run holds the window's thread: at its fixed points the window repaints (uncovered,
+    // restored), while mouse and keyboard wait until the run is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfmKORVAMain::restoreCursor()

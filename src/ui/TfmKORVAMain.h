@@ -127,6 +127,8 @@ private:
     void updateBegin();
     void setDatabaseText(const std::string& path);
     void setMeter(int total, int completed);
+    int meterPercent() const;
+    void letPaintsThrough();
     void restoreCursor();
     std::string databaseText() const;
 

@@ -326,14 +326,16 @@ TEST_F(WindowTest, RunEventsDriveStatusMeterAndInputs)
     w.clientStarted("10", 2);
     EXPECT_EQ(w.RecordTotal(), 2);
     EXPECT_EQ(w.pnMessage->text().toStdString(), "WORKING ON 10");
-    EXPECT_EQ(w.Meter->maximum(), 2);
+    // The meter shows whole percents of the client's forms.
+    EXPECT_EQ(w.Meter->maximum(), 100);
     EXPECT_EQ(w.Meter->value(), 0);
-    for (int i = 0; i < 3; ++i)
-        w.formWritten();
-    EXPECT_EQ(w.Meter->value(), 2);
+    w.formWritten();
+    EXPECT_EQ(w.Meter->value(), 50);
+    w.formWritten();
+    w.formWritten();
+    EXPECT_EQ(w.Meter->value(), 100);
     w.clientStarted("VOID", 0);
     EXPECT_EQ(w.RecordTotal(), 0);
-    EXPECT_EQ(w.Meter->maximum(), 1) << "a total of zero counts as one";
     EXPECT_EQ(w.Meter->value(), 0);
     EXPECT_TRUE(dialogs.shown.empty());
     w.runEnded(RunEnd::Failed);
