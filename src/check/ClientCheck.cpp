@@ -19,6 +19,17 @@ std::string Message(std::string_view text, std::string_view detail)
     return message;
 }
 
+// "employer EIN"; in a group "ALE member 2 EIN", "covered individual 1 birth date".
+std::string FieldName(const Site& site, LineKind kind, int group)
+{
+    if (!site.inGroup)
+        return std::string(site.field);
+    const std::string number = std::to_string(group + 1);
+    if (kind == LineKind::T) // "ALE member name" -> "ALE member 2 name"
+        return "ALE member " + number + std::string(site.field.substr(10));
+    return "covered individual " + number + " " + std::string(site.field);
+}
+
 } // namespace
 
 ClientCheck::ClientCheck(Family family, std::string clientId, std::vector<Finding>& findings)
@@ -30,6 +41,12 @@ ClientCheck::ClientCheck(Family family, std::string clientId, std::vector<Findin
     for (const Site& site : Sites()) {
         if (site.family == family)
             m_sites[site.line == LineKind::T ? 0 : 1].push_back(&site);
+    }
+    for (const ValueRule& rule : ValueRules()) {
+        const auto kind = static_cast<std::size_t>(rule.kind);
+        if (m_rulesByKind.size() <= kind)
+            m_rulesByKind.resize(kind + 1);
+        m_rulesByKind[kind].push_back(&rule);
     }
     for (const LineRule& rule : LineRules()) {
         if (rule.family == family)
@@ -53,29 +70,28 @@ void ClientCheck::checkSites(const LineValues& values, LineKind kind)
 {
     const GroupLayout layout = GroupsOf(m_family, kind);
     const int groups = GroupCount(values, m_family, kind);
-    const std::string groupWord = m_family == Family::C1095 && kind == LineKind::T ? "" : "covered individual ";
+    const auto& printable = m_rulesByKind[static_cast<std::size_t>(ValueKind::Text)];
     for (const Site* site : m_sites[kind == LineKind::T ? 0 : 1]) {
         if (!SiteApplies(site->when, m_family, values))
             continue;
+        const auto& own = m_rulesByKind[static_cast<std::size_t>(site->kind)];
         const int repeats = site->inGroup ? groups : 1;
         for (int g = 0; g < repeats; ++g) {
             const int position = site->inGroup ? GroupPosition(layout, g, site->position) : site->position;
             const std::string_view value = values.at(position);
-            std::string field(site->field);
-            if (site->inGroup) {
-                // "ALE member 2 EIN", "covered individual 1 birth date"
-                field = groupWord.empty() ? "ALE member " + std::to_string(g + 1) + field.substr(10)
-                                          : groupWord + std::to_string(g + 1) + " " + field;
+            auto apply = [&](const ValueRule* rule) {
+                if (rule->applies == Applies::Required ? !site->required : value.empty())
+                    return;
+                if (const auto detail = rule->test(value))
+                    report(rule->id, rule->severity, site->perForm, position, FieldName(*site, kind, g), value,
+                           IsTinKind(site->kind), Message(rule->message, *detail));
+            };
+            if (site->kind != ValueKind::Text) {
+                for (const ValueRule* rule : own)
+                    apply(rule);
             }
-            for (const ValueRule& rule : ValueRules()) {
-                if (rule.kind != site->kind && rule.kind != ValueKind::Text)
-                    continue;
-                if (rule.applies == Applies::Required ? !site->required : value.empty())
-                    continue;
-                if (const auto detail = rule.test(value))
-                    report(rule.id, rule.severity, site->perForm, position, field, value, IsTinKind(site->kind),
-                           Message(rule.message, *detail));
-            }
+            for (const ValueRule* rule : printable)
+                apply(rule);
         }
     }
 }

@@ -48,8 +48,9 @@ private:
     std::size_t m_firstFinding;          // this client's findings start here
     std::vector<const Site*> m_sites[2]; // by line kind
     std::vector<const LineRule*> m_lineRules[2];
-    int m_record = -1;        // 0 for the T line, k for the k-th I line
-    std::int64_t m_bytes = 0; // of the file, line ends included
+    std::vector<std::vector<const ValueRule*>> m_rulesByKind; // the kind's rules and the printable rule
+    int m_record = -1;                                        // 0 for the T line, k for the k-th I line
+    std::int64_t m_bytes = 0;                                 // of the file, line ends included
     // A fault of the client's own data (its EIN, its address) stands on every line: it is
     // reported once, at its first place.
     std::set<std::string> m_reported;

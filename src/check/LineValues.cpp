@@ -9,6 +9,7 @@ LineValues::LineValues(std::string_view line)
         line.remove_suffix(1);
     if (!line.empty() && line.back() == '|')
         line.remove_suffix(1);
+    m_values.reserve(128); // a line without covered individuals in one allocation
     std::size_t start = 0;
     for (;;) {
         const std::size_t bar = line.find('|', start);

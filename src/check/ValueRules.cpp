@@ -32,8 +32,14 @@ std::string WithoutHyphens(std::string_view value)
 
 bool IsNineDigits(std::string_view value)
 {
-    const std::string digits = WithoutHyphens(value);
-    return digits.size() == 9 && AllDigits(digits);
+    int digits = 0;
+    for (char c : value) {
+        if (IsDigit(c))
+            ++digits;
+        else if (c != '-')
+            return false;
+    }
+    return digits == 9;
 }
 
 Detail Empty(std::string_view value) { return value.empty() ? kBroken : kFine; }

@@ -55,6 +55,14 @@ public:
     // Area 9xx is never issued as an SSN (it is the ITIN range): no real person is named. Group
     // and serial are never zero, as on a real number.
     std::string ssn() { return "9" + digits(2) + nonZero(2) + nonZero(4); }
+    // An employee's SSN: its group and serial follow the form's counter, so that no two forms of
+    // a client name the same employee (up to 989,901 forms).
+    std::string ssn(int counter)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d%04d", 1 + counter / 9999 % 99, 1 + counter % 9999);
+        return "9" + digits(2) + text;
+    }
     // A prefix the IRS assigns, so that a check finds nothing to report.
     std::string ein() { return std::string(pick(kEinPrefixes)) + digits(7); }
     std::string nonZero(int count)
@@ -156,7 +164,7 @@ struct Writer {
                 {"FirstName", s.firstName()},
                 {"MiddleInitial", std::string(1, static_cast<char>('A' + s.between(0, 25)))},
                 {"Suffix", s.chance(0.05) ? "JR" : ""},
-                {"TIN", s.ssn()},
+                {"TIN", s.ssn(counter)},
                 {"RGuid", s.rguid()},
                 {"Printed", 0},
                 {"DateChanged", "2020-01-15 09:30:00"}};
