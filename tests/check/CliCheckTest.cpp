@@ -39,6 +39,7 @@ TEST(CliCheck, ExitStatuses)
     const std::pair<std::string, int> cases[] = {
         {"check --family 1095-C --client 100" + db, 0},
         {"check --family 1095-C --client 100 --client FAULTG" + db, 3},
+        {"--family 1095-C" + db + " check --client FAULTG", 3}, // options before the command word
         {"check --family=1095-B --all" + db, 3},
         {"check --family 1095-C --client NOSUCH" + db, 1},
         {"check --family 1095-C --all --database /nonexistent/FW2019.abs", 1},
@@ -59,7 +60,9 @@ TEST(CliCheck, WarningsAloneExitZero)
     TempDir dir;
     const std::string path = dir.file("FW2019.abs");
     ASSERT_EQ(std::system(("cp " + test::FaultsSamplePath() + " " + path).c_str()), 0);
-    const std::string sql = "PRAGMA key='KQ7354KQ7354';\nUPDATE CLIENT SET ACATelephone='555-0100' WHERE Id='100';\n";
+    // SQLCipher 4's shell reads and writes SQLCipher 3's format only when told.
+    const std::string sql = "PRAGMA key='KQ7354KQ7354';\nPRAGMA cipher_compatibility = 3;\n"
+                            "UPDATE CLIENT SET ACATelephone='555-0100' WHERE Id='100';\n";
     test::WriteFileBytes(dir.file("warn.sql"), sql);
     ASSERT_EQ(std::system(("sqlcipher " + path + " < " + dir.file("warn.sql") + " > /dev/null").c_str()), 0);
     const Outcome o = Check("check --family 1095-C --client 100 --database " + path);
