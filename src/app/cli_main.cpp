@@ -55,15 +55,14 @@ void Write(YearDatabase& db, YearQueries& queries, const CliOptions& options)
     std::error_code ec;
     if (!std::filesystem::is_directory(options.output, ec))
         throw KorvaError("output folder " + options.output + " does not exist or is not a folder");
-    std::vector<ClientItem> items;
-    if (options.all) {
-        for (const ClientListEntry& entry : ListedClients(db, queries, options.family))
-            items.push_back({entry.id, true});
-    } else {
-        for (const std::string& id : options.clients)
-            items.push_back({id, true});
-    }
     CliHost host(platform::StandardErrorIsTerminal());
+    if (options.all) {
+        WriteAllTransmittals(db, queries, host, options.family, FolderText(options.output));
+        return;
+    }
+    std::vector<ClientItem> items;
+    for (const std::string& id : options.clients)
+        items.push_back({id, true});
     WriteTransmittals(db, queries, host, options.family, items, FolderText(options.output));
 }
 

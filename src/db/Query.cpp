@@ -391,6 +391,12 @@ int Query::recordCount()
     return d.count;
 }
 
+void Query::setRecordCount(int count)
+{
+    if (m_impl->current)
+        m_impl->count = count;
+}
+
 int Query::recNo() const { return m_impl->recNo; }
 
 void Query::first()

@@ -58,14 +58,19 @@ void OpenClientQueries(YearQueries& q, Family family, const std::string& id, Rea
     q.MasterSQL.open();
 }
 
+// Once the forms are counted, the cache keeps what the client's forms need and frees the rest.
+void KeepPagesFor(YearDatabase& db, int forms)
+{
+    db.sizePageCache(std::int64_t{forms} * kPageCacheBytesPerForm / 1024);
+}
+
 // Counting reads every page of the client's forms: with room for them all, the walk in last-name
-// order that follows finds them decrypted already. Then the cache keeps what the client's forms
-// need, and frees the rest.
+// order that follows finds them decrypted already.
 int CountForms(YearDatabase& db, Query& master)
 {
     db.sizePageCache(YearDatabase::kMaxPageCacheKiB);
     const int forms = master.recordCount();
-    db.sizePageCache(std::int64_t{forms} * kPageCacheBytesPerForm / 1024);
+    KeepPagesFor(db, forms);
     return forms;
 }
 
@@ -96,16 +101,38 @@ void BuildLines(YearQueries& q, Family family, const std::string& id, LineConsum
     }
 }
 
+// The client's lines inside the read transaction; the forms as the list counted them in it, or
+// counted here.
+void BuildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
+                 const std::string& clientId, const int* listedForms, Dialogs& dialogs, LineConsumer& consumer)
+{
+    const QueriesClosed closed(queries);
+    OpenClientQueries(queries, family, clientId, reading, dialogs);
+    int forms;
+    if (listedForms) {
+        forms = *listedForms;
+        queries.MasterSQL.setRecordCount(forms);
+        KeepPagesFor(db, forms);
+    } else {
+        forms = CountForms(db, queries.MasterSQL);
+    }
+    consumer.clientOpened(clientId, forms);
+    BuildLines(queries, family, clientId, consumer);
+}
+
 } // namespace
 
 void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, const std::string& clientId,
                       Dialogs& dialogs, LineConsumer& consumer)
 {
     ReadTransaction reading(db);
-    const QueriesClosed closed(queries);
-    OpenClientQueries(queries, family, clientId, reading, dialogs);
-    consumer.clientOpened(clientId, CountForms(db, queries.MasterSQL));
-    BuildLines(queries, family, clientId, consumer);
+    BuildWithin(db, reading, queries, family, clientId, nullptr, dialogs, consumer);
+}
+
+void BuildListedClientLines(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
+                            const std::string& clientId, int forms, Dialogs& dialogs, LineConsumer& consumer)
+{
+    BuildWithin(db, reading, queries, family, clientId, &forms, dialogs, consumer);
 }
 
 } // namespace korva

@@ -15,6 +15,7 @@
 namespace korva {
 
 class Dialogs;
+class ReadTransaction;
 class YearDatabase;
 struct YearQueries;
 
@@ -44,5 +45,12 @@ public:
 // query is closed and the transaction ended when this returns or throws.
 void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, const std::string& clientId,
                       Dialogs& dialogs, LineConsumer& consumer);
+
+// The same inside the caller's read transaction, for a client that the caller has just listed in
+// it (ClientTables, QualifyingClient): `forms` is the list's count of the client's forms, which
+// the master query then takes as its own instead of counting again. Writing every listed client
+// so reads each client table once. The caller sized the page cache before the list's count.
+void BuildListedClientLines(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
+                            const std::string& clientId, int forms, Dialogs& dialogs, LineConsumer& consumer);
 
 } // namespace korva

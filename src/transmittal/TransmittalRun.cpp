@@ -2,10 +2,13 @@
 #include "transmittal/TransmittalRun.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
+#include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "transmittal/ClientLines.h"
+#include "transmittal/ClientList.h"
 #include "transmittal/RunHost.h"
 #include "transmittal/TransmittalFile.h"
 #include "util/Dialogs.h"
@@ -61,20 +64,33 @@ void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
     host.fileSaved(SaveTransmittalFile(folderText, id, NamesOf(family).formText, lines));
 }
 
-} // namespace
-
-void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
-                       const std::vector<ClientItem>& items, const std::string& folderText)
+// The listed client of one client table, and its lines, inside one read transaction. Returns the
+// client's id, or nothing when the table's client is not listed.
+std::optional<std::string> ReadListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
+                                            const std::string& tableName, Lines& lines)
 {
-    Lines lines;
+    ReadTransaction reading(db);
+    // The count decrypts every page of the client's forms: with room for them all, the walk in
+    // last-name order that follows finds them decrypted already.
+    db.sizePageCache(YearDatabase::kMaxPageCacheKiB);
+    const std::optional<ClientListEntry> entry = QualifyingClient(q.ABSQuery1, tableName, NamesOf(family).masterPrefix);
+    if (!entry)
+        return std::nullopt;
+    if (!IsFileNameId(entry->id)) {
+        reading.end(); // never hold the product's data across a dialog
+        ErrorAbort(host.dialogs(), "Client " + entry->id + " cannot be written: its id is not a valid file name");
+    }
+    FileLines consumer(host, lines);
+    BuildListedClientLines(db, reading, q, family, entry->id, static_cast<int>(entry->count), host.dialogs(), consumer);
+    return entry->id;
+}
+
+template <typename WriteClients>
+void Run(YearQueries& queries, RunHost& host, WriteClients writeClients)
+{
     host.runStarted();
     try {
-        for (const ClientItem& item : items) {
-            if (!item.checked)
-                continue;
-            lines.clear();
-            WriteClient(db, queries, host, family, item.id, folderText, lines);
-        }
+        writeClients();
     } catch (...) {
         queries.closeAll();
         host.runEnded(RunEnd::Failed);
@@ -82,6 +98,37 @@ void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Fa
     }
     queries.closeAll();
     host.runEnded(RunEnd::Completed);
+}
+
+} // namespace
+
+void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
+                       const std::vector<ClientItem>& items, const std::string& folderText)
+{
+    Run(queries, host, [&] {
+        Lines lines;
+        for (const ClientItem& item : items) {
+            if (!item.checked)
+                continue;
+            lines.clear();
+            WriteClient(db, queries, host, family, item.id, folderText, lines);
+        }
+    });
+}
+
+void WriteAllTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
+                          const std::string& folderText)
+{
+    Run(queries, host, [&] {
+        std::vector<std::string> tableNames;
+        ClientTables(db, NamesOf(family).masterPrefix, tableNames);
+        Lines lines;
+        for (const std::string& tableName : tableNames) {
+            lines.clear();
+            if (const auto id = ReadListedClient(db, queries, host, family, tableName, lines))
+                host.fileSaved(SaveTransmittalFile(folderText, *id, NamesOf(family).formText, lines));
+        }
+    });
 }
 
 } // namespace korva

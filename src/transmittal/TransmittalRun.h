@@ -28,4 +28,11 @@ struct ClientItem {
 void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
                        const std::vector<ClientItem>& items, const std::string& folderText);
 
+// Writes the file of every client that the client list shows, in list order (korva-cli write
+// --all): the same files and events as WriteTransmittals with the whole list checked. Each client
+// table is read once, in one read transaction: the list's count and client check, then, for a
+// listed client, its lines. The file is saved and the host told after that transaction ends.
+void WriteAllTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
+                          const std::string& folderText);
+
 } // namespace korva

@@ -19,6 +19,7 @@
 #include "run/RunFixture.h"
 #include "support/TempDir.h"
 #include "transmittal/ClientLines.h"
+#include "transmittal/ClientList.h"
 #include "transmittal/TransmittalFile.h"
 #include "util/Errors.h"
 
@@ -122,6 +123,36 @@ TEST_F(RunTest, WritesEachCheckedClientInListOrder)
     ASSERT_EQ(voided.size(), 1u);
     EXPECT_EQ(voided[0].substr(0, 2), "T|");
     expectAllClosed();
+}
+
+// Writing every listed client reads each client table once; the files and the events are those
+// of the run with the whole list checked, for both families.
+TEST_F(RunTest, WriteAllIsTheRunOfTheWholeList)
+{
+    for (const Family family : {Family::C1095, Family::B1095}) {
+        const char* form = family == Family::C1095 ? "1095C" : "1095B";
+        TempDir all, checked;
+        RecordingHost allHost, checkedHost;
+        WriteAllTransmittals(m_db, m_queries, allHost, family, FolderText(all.path().string()));
+        std::vector<ClientItem> items;
+        for (const ClientListEntry& entry : ListClients(m_db, m_queries.ABSQuery1, NamesOf(family).masterPrefix))
+            items.push_back({entry.id, true});
+        ASSERT_FALSE(items.empty());
+        WriteTransmittals(m_db, m_queries, checkedHost, family, items, FolderText(checked.path().string()));
+
+        std::vector<std::string> expected = checkedHost.events;
+        for (std::string& event : expected) {
+            if (event.starts_with(kSaved))
+                event = kSaved + FolderText(all.path().string()) + std::filesystem::path(event).filename().string();
+        }
+        EXPECT_EQ(allHost.events, expected);
+        EXPECT_EQ(FolderEntries(all.path()), FolderEntries(checked.path()));
+        for (const ClientItem& item : items)
+            EXPECT_EQ(ReadFileBytes(all.file(TransmittalFileName(item.id, form))),
+                      ReadFileBytes(checked.file(TransmittalFileName(item.id, form))))
+                << item.id;
+        expectAllClosed();
+    }
 }
 
 // The family decides the master table, the 1094-C queries and the file name.
