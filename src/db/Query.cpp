@@ -2,8 +2,10 @@
 #include "db/Query.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "db/DbError.h"
 #include "db/Sqlite.h"
@@ -119,19 +121,68 @@ std::string shown(std::string_view value)
 
 } // namespace
 
+// A field's position as found for one spelling of its name. Names of up to 16 bytes (all but a
+// few) are kept as two words of their bytes: a read then finds its column with one hash and two
+// comparisons, without looking at the name letter by letter.
+struct KnownField {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint32_t size = 0; // 0: a free slot
+    int column = -1;
+};
+constexpr std::size_t kKnownFieldSlots = 512; // a power of two, well above a statement's names
+constexpr std::size_t kMaxKnownName = 16;
+
 // One prepared statement of the query, kept for its final SQL text.
 struct PreparedQuery {
     std::string sql;
     sqlite::StatementPtr statement;
     sqlite::StatementPtr counter; // SELECT COUNT(*) over the same text, prepared when first asked
     std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> columns; // upper-case field name -> column
+    // A statement's columns never change: each spelling of a name is looked up once, and its
+    // position kept for every later read.
+    std::vector<KnownField> known = std::vector<KnownField>(kKnownFieldSlots);
+    std::size_t knownCount = 0; // kept at most half full, so that every search ends at a free slot
+
+    int knownColumn(std::string_view field)
+    {
+        if (field.empty() || field.size() > kMaxKnownName)
+            return lookUp(field);
+        char bytes[kMaxKnownName] = {};
+        std::memcpy(bytes, field.data(), field.size());
+        std::uint64_t low, high;
+        std::memcpy(&low, bytes, sizeof low);
+        std::memcpy(&high, bytes + sizeof low, sizeof high);
+        const auto size = static_cast<std::uint32_t>(field.size());
+        std::uint64_t hash = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ size;
+        hash *= 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = hash >> 55;; i = (i + 1) & (kKnownFieldSlots - 1)) {
+            KnownField& slot = known[i];
+            if (slot.size == size && slot.low == low && slot.high == high)
+                return slot.column;
+            if (slot.size == 0) {
+                const int column = lookUp(field);
+                if (column >= 0 && knownCount < kKnownFieldSlots / 2) {
+                    slot = KnownField{low, high, size, column};
+                    ++knownCount;
+                }
+                return column;
+            }
+        }
+    }
+
+    int lookUp(std::string_view field) const
+    {
+        auto it = columns.find(field);
+        return it == columns.end() ? -1 : it->second;
+    }
 };
 
 struct Query::Impl {
     YearDatabase* db = nullptr;
     std::string sql;
     std::unordered_map<std::string, std::string> params; // upper-case name -> value
-    std::unordered_map<std::string, PreparedQuery> kept;  // final SQL text -> statement
+    std::unordered_map<std::string, PreparedQuery> kept; // final SQL text -> statement
     PreparedQuery* current = nullptr;
     // The last final text and its statement: the builders reopen the same query once per form
     // with new values only, which then needs neither a new text nor a search of the kept ones.
@@ -289,10 +340,10 @@ struct Query::Impl {
     int column(std::string_view field) const
     {
         requireOpen();
-        auto it = current->columns.find(field);
-        if (it == current->columns.end())
+        const int col = current->knownColumn(field);
+        if (col < 0)
             throw DbError("no such field: " + std::string(field) + " in " + source);
-        return it->second;
+        return col;
     }
 
     // The current row's statement and the field's column, or no statement when there is no row.
@@ -312,7 +363,8 @@ struct Query::Impl {
     }
 };
 
-Query::Query(YearDatabase& db, std::string sql) : m_impl(std::make_unique<Impl>())
+Query::Query(YearDatabase& db, std::string sql)
+    : m_impl(std::make_unique<Impl>())
 {
     m_impl->db = &db;
     m_impl->sql = std::move(sql);
