@@ -37,12 +37,22 @@ protected:
         w.insert("T5CD100", CoveredRow("{B}", "BAKER"));
         w.exec("CREATE TABLE VALS (Name TEXT, V)");
         const std::pair<const char*, Value> vals[] = {
-            {"null", Null{}},         {"zero", 0},           {"one", 1},
-            {"seven", 7},             {"big", 922337203685477},
-            {"abc", "abc"},           {"real2", 2.0},        {"real2.5", 2.5},
-            {"money", 1234.5678},    {"huge", 1e300},       {"date", "2019-03-04"},
-            {"datetime", "2019-03-04 10:11:12"},             {"dateT", "2019-03-04T10:11"},
-            {"baddate", "2019-02-30"}, {"empty", ""},        {"cp1252", "\x80\xE9|"},
+            {"null", Null{}},
+            {"zero", 0},
+            {"one", 1},
+            {"seven", 7},
+            {"big", 922337203685477},
+            {"abc", "abc"},
+            {"real2", 2.0},
+            {"real2.5", 2.5},
+            {"money", 1234.5678},
+            {"huge", 1e300},
+            {"date", "2019-03-04"},
+            {"datetime", "2019-03-04 10:11:12"},
+            {"dateT", "2019-03-04T10:11"},
+            {"baddate", "2019-02-30"},
+            {"empty", ""},
+            {"cp1252", "\x80\xE9|"},
         };
         for (const auto& [name, value] : vals)
             w.insert("VALS", {{"Name", name}, {"V", value}});
@@ -146,6 +156,47 @@ TEST_F(QueryTest, QueryWithoutRowReadsNoValuesButStillKnowsItsFields)
     EXPECT_EQ(t94c.asInteger("TotalALE"), 12);
 }
 
+// Every spelling of a name finds its field on every read, however the name was made: a name
+// built at run time, names around the length that is kept in words (16 bytes), a field read by
+// more spellings than the statement keeps, and a name the result lacks.
+TEST_F(QueryTest, EverySpellingFindsItsFieldOnEveryRead)
+{
+    Query client(*s_db, kClientSql);
+    client.setParam("ID", "100");
+    client.open();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(client.asText("Name1"), "Acme \xE9tude");
+        EXPECT_EQ(client.asText("NAME1"), "Acme \xE9tude");
+        EXPECT_EQ(client.asText("ACAMiddleInitial"), client.asText("acamiddleinitial")); // 16 bytes
+        EXPECT_EQ(client.asText("ID"), "100");
+        std::string built = "NAME";
+        for (const char* suffix : {"1", "2", "CONTROL", "1"}) {
+            built.resize(4);
+            built += suffix; // the same buffer, other letters
+            EXPECT_EQ(client.asText(built), client.asText(std::string("nAmE") + suffix)) << built;
+        }
+        EXPECT_EQ(client.asText(std::string("Name") + "1"), "Acme \xE9tude");
+        EXPECT_EQ(errorOf([&] { client.asText("NAME1X"); }), "no such field: NAME1X in CLIENT");
+    }
+    Query master(*s_db, kMasterSql);
+    master.setParam("FILESPEC", "T5CM100");
+    master.setParam("REPORTINGSTATE", "DC");
+    master.open();
+    // Every case spelling of a 9-letter name: 512 spellings, more than the statement keeps.
+    const std::string firstName = master.asText("FIRSTNAME");
+    ASSERT_FALSE(firstName.empty());
+    for (unsigned mask = 0; mask < 512; ++mask) {
+        std::string spelling = "FIRSTNAME";
+        for (std::size_t i = 0; i < spelling.size(); ++i) {
+            if (mask & (1u << i))
+                spelling[i] = static_cast<char>(spelling[i] - 'A' + 'a');
+        }
+        ASSERT_EQ(master.asText(spelling), firstName) << spelling;
+    }
+    EXPECT_EQ(master.asText("LastName"), "ADAMS");
+    EXPECT_EQ(master.asText("ForeignPostalCode"), master.asText("FOREIGNPOSTALCODE")); // 17 bytes
+}
+
 TEST_F(QueryTest, StoredValuesReadAsEachKind)
 {
     using Read = std::function<std::string(Query&)>;
@@ -161,16 +212,34 @@ TEST_F(QueryTest, StoredValuesReadAsEachKind)
         std::string expected;
     };
     const Case cases[] = {
-        {"null", text, ""},           {"null", boolean, "false"},     {"null", integer, "0"},
-        {"null", currency, "0"},      {"null", date, "1899-12-30"},   {"zero", boolean, "false"},
-        {"one", boolean, "true"},     {"seven", boolean, "true"},     {"seven", text, "7"},
-        {"abc", text, "abc"},         {"abc", boolean, error},        {"abc", integer, error},
-        {"abc", currency, error},     {"abc", date, error},           {"big", integer, "922337203685477"},
-        {"big", currency, "9223372036854770000"},                     {"real2", integer, "2"},
-        {"real2.5", integer, error},  {"money", currency, "12345678"}, {"huge", currency, error},
-        {"seven", currency, "70000"}, {"date", date, "2019-03-04"},   {"datetime", date, "2019-03-04"},
-        {"dateT", date, "2019-03-04"}, {"baddate", date, error},      {"empty", date, "1899-12-30"},
-        {"seven", date, error},       {"cp1252", text, "\x80\xE9|"},
+        {"null", text, ""},
+        {"null", boolean, "false"},
+        {"null", integer, "0"},
+        {"null", currency, "0"},
+        {"null", date, "1899-12-30"},
+        {"zero", boolean, "false"},
+        {"one", boolean, "true"},
+        {"seven", boolean, "true"},
+        {"seven", text, "7"},
+        {"abc", text, "abc"},
+        {"abc", boolean, error},
+        {"abc", integer, error},
+        {"abc", currency, error},
+        {"abc", date, error},
+        {"big", integer, "922337203685477"},
+        {"big", currency, "9223372036854770000"},
+        {"real2", integer, "2"},
+        {"real2.5", integer, error},
+        {"money", currency, "12345678"},
+        {"huge", currency, error},
+        {"seven", currency, "70000"},
+        {"date", date, "2019-03-04"},
+        {"datetime", date, "2019-03-04"},
+        {"dateT", date, "2019-03-04"},
+        {"baddate", date, error},
+        {"empty", date, "1899-12-30"},
+        {"seven", date, error},
+        {"cp1252", text, "\x80\xE9|"},
     };
     for (const Case& c : cases) {
         auto q = openValue(c.row);
