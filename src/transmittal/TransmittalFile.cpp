@@ -16,18 +16,6 @@ void checkFileName(const std::string& path, std::string_view name)
         throw KorvaError("Cannot write " + path + ": the client id cannot be part of a file name");
 }
 
-// Each line followed by CR LF, streamed into the durable save in pieces.
-std::string writeFile(const std::string& folderText, const std::string& name, const Lines& lines)
-{
-    platform::DurableFile file(folderText, name);
-    for (const std::string& line : lines) {
-        file.append(line);
-        file.append("\r\n");
-    }
-    file.commit();
-    return file.path();
-}
-
 } // namespace
 
 std::string TransmittalFileName(std::string_view clientId, std::string_view formText)
@@ -53,11 +41,48 @@ std::string FolderText(std::string_view folder)
 std::string SaveTransmittalFile(const std::string& folderText, std::string_view clientId, std::string_view formText,
                                 Lines& lines)
 {
-    const std::string name = TransmittalFileName(clientId, formText);
-    checkFileName(folderText + name, name);
-    const std::string path = writeFile(folderText, name, lines);
+    TransmittalFileWriter file(folderText, clientId, formText);
+    for (const std::string& line : lines)
+        file.addLine(line);
+    const std::string path = file.commit();
     lines.clear();
     return path;
+}
+
+struct TransmittalFileWriter::Impl {
+    platform::DurableFile file;
+    Impl(const std::string& folderText, const std::string& name)
+        : file(folderText, name)
+    {}
+};
+
+namespace {
+std::string checkedName(const std::string& folderText, std::string_view clientId, std::string_view formText)
+{
+    std::string name = TransmittalFileName(clientId, formText);
+    checkFileName(folderText + name, name);
+    return name;
+}
+} // namespace
+
+TransmittalFileWriter::TransmittalFileWriter(const std::string& folderText, std::string_view clientId,
+                                             std::string_view formText)
+    : m_impl(std::make_unique<Impl>(folderText, checkedName(folderText, clientId, formText)))
+{}
+
+TransmittalFileWriter::~TransmittalFileWriter() = default;
+
+// Each line followed by CR LF; the durable save gathers them into large pieces.
+void TransmittalFileWriter::addLine(std::string_view line)
+{
+    m_impl->file.append(line);
+    m_impl->file.append("\r\n");
+}
+
+std::string TransmittalFileWriter::commit()
+{
+    m_impl->file.commit();
+    return m_impl->file.path();
 }
 
 } // namespace korva

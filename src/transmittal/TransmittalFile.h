@@ -3,6 +3,7 @@
 
 // The transmittal file of one client and form family: its name, and the atomic save of its lines.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,25 @@ std::string FolderText(std::string_view folder);
 // throws KorvaError naming the full path and the system's reason, and the lines are kept.
 std::string SaveTransmittalFile(const std::string& folderText, std::string_view clientId, std::string_view formText,
                                 Lines& lines);
+
+// The same save, fed line by line as the lines are built, so that no file is ever held whole in
+// memory: each line (with its CR LF) goes into the durable save's temporary file in the folder;
+// commit() publishes the file and returns its path. Until then the target is untouched, and a
+// writer destroyed without commit() (an error while reading) removes its temporary file and
+// leaves nothing behind. Errors are KorvaError naming the full path, as above.
+class TransmittalFileWriter {
+public:
+    TransmittalFileWriter(const std::string& folderText, std::string_view clientId, std::string_view formText);
+    ~TransmittalFileWriter();
+    TransmittalFileWriter(const TransmittalFileWriter&) = delete;
+    TransmittalFileWriter& operator=(const TransmittalFileWriter&) = delete;
+
+    void addLine(std::string_view line);
+    std::string commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 } // namespace korva

@@ -29,45 +29,55 @@ bool IsFileNameId(std::string_view id)
     });
 }
 
-// The run's consumer of a client's lines: they go into the file's lines, and the host hears of
-// the client and of each form.
+// The run's consumer of a client's lines: once the client's forms are open, its file is begun in
+// the chosen folder and each line goes into it as soon as it is built; the host hears of the
+// client and of each form. The file is published (commit) only after the reading has ended.
 class FileLines : public LineConsumer {
 public:
-    FileLines(RunHost& host, Lines& lines)
+    FileLines(RunHost& host, Family family, const std::string& folderText)
         : m_host(host)
-        , m_lines(lines)
+        , m_family(family)
+        , m_folderText(folderText)
     {}
 
-    void clientOpened(const std::string& clientId, int forms) override { m_host.clientStarted(clientId, forms); }
+    void clientOpened(const std::string& clientId, int forms) override
+    {
+        m_host.clientStarted(clientId, forms);
+        m_file.emplace(m_folderText, clientId, NamesOf(m_family).formText);
+    }
     void lineBuilt(BuiltLine& built) override
     {
-        m_lines.push_back(std::move(built.line));
+        m_file->addLine(built.line);
         if (built.recordNumber > 0)
             m_host.formWritten();
     }
+    // Publishes the file and tells the host.
+    void save() { m_host.fileSaved(m_file->commit()); }
 
 private:
     RunHost& m_host;
-    Lines& m_lines;
+    Family m_family;
+    const std::string& m_folderText;
+    std::optional<TransmittalFileWriter> m_file;
 };
 
 // One client's file. Its lines are read inside one read transaction that ends before the file is
-// saved, so that no read lock is held while the host waits for the user (the product could not
-// save its own data meanwhile).
+// published, so that no read lock is held while the host waits for the user (the product could
+// not save its own data meanwhile).
 void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& id,
-                 const std::string& folderText, Lines& lines)
+                 const std::string& folderText)
 {
     if (!IsFileNameId(id))
         ErrorAbort(host.dialogs(), "Client " + id + " cannot be written: its id is not a valid file name");
-    FileLines consumer(host, lines);
-    BuildClientLines(db, q, family, id, host.dialogs(), consumer);
-    host.fileSaved(SaveTransmittalFile(folderText, id, NamesOf(family).formText, lines));
+    FileLines file(host, family, folderText);
+    BuildClientLines(db, q, family, id, host.dialogs(), file);
+    file.save();
 }
 
-// The listed client of one client table, and its lines, inside one read transaction. Returns the
-// client's id, or nothing when the table's client is not listed.
-std::optional<std::string> ReadListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
-                                            const std::string& tableName, Lines& lines)
+// The listed client of one client table, and its lines into the file, inside one read
+// transaction. Returns false when the table's client is not listed.
+bool ReadListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& tableName,
+                      FileLines& file)
 {
     ReadTransaction reading(db);
     // The count decrypts every page of the client's forms: with room for them all, the walk in
@@ -75,14 +85,13 @@ std::optional<std::string> ReadListedClient(YearDatabase& db, YearQueries& q, Ru
     db.sizePageCache(YearDatabase::kMaxPageCacheKiB);
     const std::optional<ClientListEntry> entry = QualifyingClient(q.ABSQuery1, tableName, NamesOf(family).masterPrefix);
     if (!entry)
-        return std::nullopt;
+        return false;
     if (!IsFileNameId(entry->id)) {
         reading.end(); // never hold the product's data across a dialog
         ErrorAbort(host.dialogs(), "Client " + entry->id + " cannot be written: its id is not a valid file name");
     }
-    FileLines consumer(host, lines);
-    BuildListedClientLines(db, reading, q, family, entry->id, static_cast<int>(entry->count), host.dialogs(), consumer);
-    return entry->id;
+    BuildListedClientLines(db, reading, q, family, entry->id, static_cast<int>(entry->count), host.dialogs(), file);
+    return true;
 }
 
 template <typename WriteClients>
@@ -106,12 +115,9 @@ void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Fa
                        const std::vector<ClientItem>& items, const std::string& folderText)
 {
     Run(queries, host, [&] {
-        Lines lines;
         for (const ClientItem& item : items) {
-            if (!item.checked)
-                continue;
-            lines.clear();
-            WriteClient(db, queries, host, family, item.id, folderText, lines);
+            if (item.checked)
+                WriteClient(db, queries, host, family, item.id, folderText);
         }
     });
 }
@@ -122,11 +128,10 @@ void WriteAllTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host,
     Run(queries, host, [&] {
         std::vector<std::string> tableNames;
         ClientTables(db, NamesOf(family).masterPrefix, tableNames);
-        Lines lines;
         for (const std::string& tableName : tableNames) {
-            lines.clear();
-            if (const auto id = ReadListedClient(db, queries, host, family, tableName, lines))
-                host.fileSaved(SaveTransmittalFile(folderText, *id, NamesOf(family).formText, lines));
+            FileLines file(host, family, folderText);
+            if (ReadListedClient(db, queries, host, family, tableName, file))
+                file.save();
         }
     });
 }

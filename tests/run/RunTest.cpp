@@ -97,10 +97,17 @@ std::unique_ptr<TempDir> RunTest::s_dbFolder;
 // saved file, in that order.
 TEST_F(RunTest, WritesEachCheckedClientInListOrder)
 {
-    m_host.onEvent = [](const std::string& event) {
-        // Each file is on disk before its message is up.
+    std::string client;
+    m_host.onEvent = [&](const std::string& event) {
+        // Each file is on disk before its message is up, and not before: its lines go into the
+        // save's temporary file as they are built, and the file appears once they are all read.
         if (event.starts_with(kSaved)) {
             EXPECT_TRUE(std::filesystem::exists(event.substr(kSaved.size()))) << event;
+        }
+        if (event.starts_with("client "))
+            client = event.substr(7, event.find(' ', 7) - 7);
+        if (event == "form") {
+            EXPECT_FALSE(std::filesystem::exists(pathOf(client))) << client;
         }
     };
     run({{"10", true}, {"2", false}, {"VOID", true}, {"b5", true}, {"C3", false}});
