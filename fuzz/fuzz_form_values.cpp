@@ -85,7 +85,7 @@ const std::string& templateImage()
     static const std::string bytes = [] {
         const std::string path = (korva::fuzz::FreshScratch() / "template.abs").string();
         {
-            korva::sample::YearDbWriter writer(path, "");
+            korva::sample::YearDbWriter writer(path, korva::sample::YearDbWriter::Keying::Plain);
             writer.createProductTables();
             for (korva::Family family : {korva::Family::C1095, korva::Family::B1095})
                 writer.createFormTables(family, kClientId);
@@ -138,7 +138,7 @@ void writeImage(FuzzedDataProvider& in, const std::string& path)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         std::abort();
-    Row client{{"Id", std::string(kClientId)}, {"TaxYear", std::string("2019")}};
+    Row client{{"Id", std::string(kClientId)}, {"TaxYear", std::string(korva::kTaxYear)}};
     fill(in, client, kClientFields);
     insert(db, "CLIENT", client);
     Row t94c{{"Id", std::string(kClientId)}};
@@ -151,7 +151,9 @@ void writeImage(FuzzedDataProvider& in, const std::string& path)
     covered.emplace_back("RGuid", std::string("{G}"));
     for (korva::Family family : {korva::Family::C1095, korva::Family::B1095}) {
         const auto names = korva::NamesOf(family);
-        Row master{{"Mag", std::int64_t{1}}, {"Void", std::int64_t{0}}, {"State", std::string("DC")},
+        Row master{{"Mag", std::int64_t{1}},
+                   {"Void", std::int64_t{0}},
+                   {"State", std::string(korva::kReportingState)},
                    {"RGuid", std::string("{G}")}};
         master.insert(master.end(), form.begin(), form.end());
         fill(in, master, family == korva::Family::C1095 ? kFormFieldsC : kFormFieldsB);

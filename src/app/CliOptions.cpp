@@ -67,12 +67,10 @@ struct Parser {
         if (familySeen)
             throw CliUsageError("option --family given twice");
         familySeen = true;
-        if (value == "1095-B")
-            options.family = Family::B1095;
-        else if (value == "1095-C")
-            options.family = Family::C1095;
-        else
+        const std::optional<Family> chosen = FamilyOfLabel(value);
+        if (!chosen)
             throw CliUsageError("unknown family \"" + value + "\" (use 1095-B or 1095-C)");
+        options.family = *chosen;
     }
 
     void command(const std::string& word)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Names and query texts of the product's year database, as KORVA reads it.
+// Names and query texts of the product's year database, as KORVA reads it, and the constants of
+// the system: the tax year, the state, the month keys and the form families. Every program and
+// tool takes them from here.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,11 +15,11 @@ namespace korva {
 inline constexpr std::string_view kTaxYear = "2019";
 inline constexpr std::string_view kReportingState = "DC";
 
-// The 13 month keys, in output order: the whole year, then January to December. Month-keyed
-// field names are a key followed by a suffix ("JAN" + "MECY" names JanMECY); the covered
-// individuals' month fields are the bare keys.
-inline constexpr std::array<std::string_view, 13> MonthKeys{"JTD", "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+// The 13 month keys, in output order: the whole year, then January to December, spelled as the
+// product spells its field names. Month-keyed field names are a key followed by a suffix ("Jan" +
+// "MECY" names JanMECY); the covered individuals' month fields are the bare keys.
+inline constexpr std::array<std::string_view, 13> MonthKeys{"JTD", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The query texts. This engine does not know TRUE and FALSE: booleans compare with 1 and 0.
 inline constexpr const char* kClientSql = "SELECT * FROM CLIENT WHERE ID = :ID";
@@ -41,6 +44,28 @@ inline constexpr FamilyNames NamesOf(Family family)
 {
     return family == Family::B1095 ? FamilyNames{"T5BM", "T5BD", "1095B", "1095-B"}
                                    : FamilyNames{"T5CM", "T5CD", "1095C", "1095-C"};
+}
+
+inline constexpr std::array<Family, 2> kFamilies{Family::B1095, Family::C1095};
+
+// The family whose master prefix ("T5BM", "T5CM") or label ("1095-B", "1095-C") this is, exactly;
+// nothing for any other text.
+inline constexpr std::optional<Family> FamilyOfMasterPrefix(std::string_view prefix)
+{
+    for (Family family : kFamilies) {
+        if (NamesOf(family).masterPrefix == prefix)
+            return family;
+    }
+    return std::nullopt;
+}
+
+inline constexpr std::optional<Family> FamilyOfLabel(std::string_view label)
+{
+    for (Family family : kFamilies) {
+        if (NamesOf(family).label == label)
+            return family;
+    }
+    return std::nullopt;
 }
 
 inline std::string MonthField(std::string_view key, std::string_view suffix)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/TransmittalFile.h"
 
+#include "db/Schema.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"
 
@@ -21,9 +22,13 @@ void checkFileName(const std::string& path, std::string_view name)
 std::string TransmittalFileName(std::string_view clientId, std::string_view formText)
 {
     std::string name(clientId);
-    name += "_2019_";
+    name += '_';
+    name += kTaxYear;
+    name += '_';
     name += formText;
-    name += "_DC.txt";
+    name += '_';
+    name += kReportingState;
+    name += ".txt";
     return name;
 }
 

@@ -168,9 +168,9 @@ void TfmKORVAMain::buildClientList()
 void TfmKORVAMain::buildBottomRow()
 {
     using namespace geometry;
-    b1095b = new QRadioButton(QStringLiteral("1095-B"), this);
+    b1095b = new QRadioButton(FromWindows1252(NamesOf(Family::B1095).label), this);
     b1095b->setGeometry(k1095B);
-    b1095c = new QRadioButton(QStringLiteral("1095-C"), this);
+    b1095c = new QRadioButton(FromWindows1252(NamesOf(Family::C1095).label), this);
     b1095c->setGeometry(k1095C);
     bSelect = new BlinkingLabel(QStringLiteral("<-- SELECT"), this);
     bSelect->move(kSelectLabel);

@@ -40,6 +40,10 @@ std::string BeginBaseFolder(const std::string& databasePath)
 
 void TfmKORVAMain::btOKClick()
 {
+    // The family of the listed clients is the one the list was built for.
+    const std::optional<Family> family = FamilyOfMasterPrefix(m_masterPrefix);
+    if (!family)
+        return; // no family chosen: no client is listed, nothing to write
     const std::string base = BeginBaseFolder(databaseText());
     const std::optional<std::string> folder =
         m_dialogs.selectFolder({"Confirm Folder for Transmittal ...", base, m_confirmedFolder});
@@ -58,8 +62,7 @@ void TfmKORVAMain::btOKClick()
     // own, keep the arrow for their OK button.
     setCursor(Qt::WaitCursor);
 
-    const Family family = b1095c->isChecked() ? Family::C1095 : Family::B1095;
-    WriteTransmittals(m_year, m_queries, *this, family, clientItems(), folderText);
+    WriteTransmittals(m_year, m_queries, *this, *family, clientItems(), folderText);
 }
 
 } // namespace korva

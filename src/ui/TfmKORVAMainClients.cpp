@@ -111,7 +111,7 @@ std::vector<ClientItem> TfmKORVAMain::clientItems() const
 
 void TfmKORVAMain::b1095bClick()
 {
-    SetMasterPrefix("T5BM");
+    SetMasterPrefix(std::string(NamesOf(Family::B1095).masterPrefix));
     if (!m_loading) {
         LoadClientList();
         MarkSelected();
@@ -120,7 +120,7 @@ void TfmKORVAMain::b1095bClick()
 
 void TfmKORVAMain::b1095cClick()
 {
-    SetMasterPrefix("T5CM");
+    SetMasterPrefix(std::string(NamesOf(Family::C1095).masterPrefix));
     if (!m_loading) {
         LoadClientList();
         MarkSelected();

@@ -91,7 +91,7 @@ TEST(YearDatabaseBadInput, EachBadFileGivesAClearError)
     WriteFileBytes(dir.file("truncated.abs"), goodBytes.substr(0, goodBytes.size() / 2));
     WriteFileBytes(dir.file("header.abs"), goodBytes.substr(0, 1024));
     {
-        sample::YearDbWriter plain(dir.file("plain.abs"), "");
+        sample::YearDbWriter plain(dir.file("plain.abs"), sample::YearDbWriter::Keying::Plain);
         plain.createProductTables();
     }
     std::filesystem::create_directory(dir.file("folder.abs"));

@@ -65,8 +65,8 @@ Row t94cRow(const std::string& id, bool dge, bool aTran, bool mGroup)
             {"QOM", yes()},      {"OM98", no()}};
     for (std::size_t j = 0; j < MonthKeys.size(); ++j) {
         const std::string_view key = MonthKeys[j];
-        row.emplace_back(MonthField(key, "MECY"), key == "JAN" || key == "FEB" ? no() : yes());
-        row.emplace_back(MonthField(key, "MECN"), key == "JTD" || key == "JAN" ? yes() : no());
+        row.emplace_back(MonthField(key, "MECY"), j == 1 || j == 2 ? no() : yes());
+        row.emplace_back(MonthField(key, "MECN"), j == 0 || j == 1 ? yes() : no());
         row.emplace_back(MonthField(key, "FTC"), static_cast<std::int64_t>(100 + j));
         row.emplace_back(MonthField(key, "TEC"), static_cast<std::int64_t>(200 + j));
         row.emplace_back(MonthField(key, "AGI"), j % 2 == 1 ? yes() : no());

@@ -151,7 +151,7 @@ TEST_F(HostileInput, UnreadableValuesStopTheRunNamingTheField)
     ProductConnection product(s_db->path());
     const std::pair<const char*, std::string> cases[] = {
         {"BADDATE", "the field BirthDate of T5CDBADDATE holds \"2019-02-30\", which cannot be read as a date"},
-        {"BIGAMOUNT", "the field JANP of T5CMBIGAMOUNT holds \"1.0e+300\", which cannot be read as a currency amount"},
+        {"BIGAMOUNT", "the field JanP of T5CMBIGAMOUNT holds \"1.0e+300\", which cannot be read as a currency amount"},
         {"TEXTFLAG", "the field Corrected of T5CMTEXTFLAG holds \"yes\", which cannot be read as a boolean"},
         {"TEXTCOUNT", "the field TotalALE of T94C holds \"lots\", which cannot be read as an integer"},
     };

@@ -12,8 +12,6 @@ namespace korva::sample {
 
 namespace {
 
-constexpr std::array<const char*, 13> kMonths = {"JTD", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<const char*, 16> kFirstNames = {"ANN",  "BEN",  "CARA", "DEV",  "ELLA", "FINN", "GWEN", "HUGO",
                                                      "IRIS", "JUDE", "KIRA", "LEON", "MIRA", "NOEL", "OPAL", "REX"};
 // Surnames are put together from syllables, so that no real person is named.
@@ -115,14 +113,14 @@ const std::string& textOf(const Row& row, std::string_view field)
 void addMonthFlags(Sampler& s, Row& row)
 {
     const bool allYear = s.chance(0.8);
-    row.emplace_back("JTD", flag(allYear));
+    row.emplace_back(std::string(MonthKeys[0]), flag(allYear));
     bool any = allYear;
-    for (std::size_t m = 1; m < kMonths.size(); ++m) {
+    for (std::size_t m = 1; m < MonthKeys.size(); ++m) {
         // A person listed without any month of coverage would be a fault: the last month then
         // counts when no other did.
-        const bool covered = !allYear && (s.chance(0.7) || (m + 1 == kMonths.size() && !any));
+        const bool covered = !allYear && (s.chance(0.7) || (m + 1 == MonthKeys.size() && !any));
         any = any || covered;
-        row.emplace_back(kMonths[m], flag(covered));
+        row.emplace_back(std::string(MonthKeys[m]), flag(covered));
     }
 }
 
@@ -159,7 +157,8 @@ struct Writer {
                 {"Mag", flag(!s.chance(o.unmarkedShare))},
                 {"Void", flag(s.chance(o.voidShare))},
                 {"Corrected", flag(s.chance(o.correctedShare))},
-                {"State", s.chance(o.otherStateShare) ? (s.chance(0.5) ? "MD" : "VA") : "DC"},
+                {"State",
+                 s.chance(o.otherStateShare) ? std::string(s.chance(0.5) ? "MD" : "VA") : std::string(kReportingState)},
                 {"LastName", s.lastName()},
                 {"FirstName", s.firstName()},
                 {"MiddleInitial", std::string(1, static_cast<char>('A' + s.between(0, 25)))},
@@ -194,7 +193,7 @@ struct Writer {
     void addClient(const std::string& id, int index, bool dge)
     {
         Row row{{"Id", id},
-                {"TaxYear", "2019"},
+                {"TaxYear", std::string(kTaxYear)},
                 {"Name1", s.lastName() + " " + (index % 2 ? "HOLDINGS LLC" : "SERVICES INC")},
                 {"Name2", index % 3 == 0 ? "C/O PAYROLL DEPT" : ""},
                 {"NameControl", "SAMP"},
@@ -240,9 +239,9 @@ struct Writer {
                 {"QOM", flag(s.chance(0.3))},
                 {"OM98", flag(s.chance(0.2))}};
         const bool allYear = s.chance(0.7);
-        for (std::size_t m = 0; m < kMonths.size(); ++m) {
+        for (std::size_t m = 0; m < MonthKeys.size(); ++m) {
             const bool own = (m == 0) == allYear;
-            const std::string key = kMonths[m];
+            const std::string key(MonthKeys[m]);
             const bool offered = s.chance(0.9);
             const int total = own ? s.between(60, 1000) : 0;
             row.insert(row.end(), {{key + "MECY", flag(own && offered)},
@@ -270,17 +269,18 @@ struct Writer {
         row.insert(row.end(),
                    {{"PlanStart", "01"}, {"SelfInsured", flag(selfInsured)}, {"EmployeeAge", s.between(18, 70)}});
         const bool allYear = s.chance(0.7);
-        for (std::size_t m = 0; m < kMonths.size(); ++m) {
+        for (std::size_t m = 0; m < MonthKeys.size(); ++m) {
             const bool own = (m == 0) == allYear;
-            const std::string key = kMonths[m];
+            const std::string key(MonthKeys[m]);
             row.insert(row.end(), {{key + "C", own ? s.pick(kOfferCodes) : ""},
                                    {key + "P", own ? s.between(0, 45000) / 100.0 : 0.0},
                                    {key + "H", own ? s.pick(kSafeHarbor) : ""}});
         }
-        db.insert("T5CM" + id, row);
+        db.insert(std::string(NamesOf(Family::C1095).masterPrefix) + id, row);
         ++summary.forms;
         if (selfInsured)
-            addCovered("T5CD" + id, textOf(row, "RGuid"), textOf(row, "LastName"), s.between(o.coveredC), false);
+            addCovered(std::string(NamesOf(Family::C1095).detailPrefix) + id, textOf(row, "RGuid"),
+                       textOf(row, "LastName"), s.between(o.coveredC), false);
     }
 
     void addForm1095B(const std::string& id, int counter)
@@ -293,9 +293,10 @@ struct Writer {
                                {"SponsorID", sponsored ? "S" + std::to_string(s.between(1, o.sponsors)) : ""},
                                {"BirthDate", s.birthDate()}});
         addMonthFlags(s, row);
-        db.insert("T5BM" + id, row);
+        db.insert(std::string(NamesOf(Family::B1095).masterPrefix) + id, row);
         ++summary.forms;
-        addCovered("T5BD" + id, textOf(row, "RGuid"), textOf(row, "LastName"), s.between(o.coveredB), true);
+        addCovered(std::string(NamesOf(Family::B1095).detailPrefix) + id, textOf(row, "RGuid"), textOf(row, "LastName"),
+                   s.between(o.coveredB), true);
     }
 
     void addSponsors()
@@ -352,7 +353,7 @@ SampleOptions DemoOptions()
 
 SampleSummary WriteSample(const std::string& path, const SampleOptions& options)
 {
-    YearDbWriter db(path, options.plain ? "" : YearDbWriter::kDefaultPassword);
+    YearDbWriter db(path, options.plain ? YearDbWriter::Keying::Plain : YearDbWriter::Keying::ProductPassword);
     Sampler sampler(options.seed);
     Writer w{db, sampler, options, {}};
     db.createProductTables();

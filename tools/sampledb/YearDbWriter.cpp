@@ -8,6 +8,7 @@
 #include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/Sqlite.h"
+#include "db/YearDatabase.h"
 
 namespace korva::sample {
 
@@ -22,14 +23,10 @@ struct FieldDef {
 };
 using Fields = std::vector<FieldDef>;
 
-// The month keys as the product spells its field names.
-constexpr const char* kMonthNames[13] = {"JTD", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 void addMonths(Fields& fields, const std::string& suffix, Kind kind)
 {
-    for (const char* month : kMonthNames)
-        fields.push_back({month + suffix, kind});
+    for (std::string_view key : MonthKeys)
+        fields.push_back({MonthField(key, suffix), kind});
 }
 
 void addText(Fields& fields, std::initializer_list<const char*> names)
@@ -186,7 +183,7 @@ struct YearDbWriter::Statements {
     std::map<std::string, sqlite::StatementPtr> inserts; // by SQL text
 };
 
-YearDbWriter::YearDbWriter(const std::string& path, const std::string& password)
+YearDbWriter::YearDbWriter(const std::string& path, Keying keying)
     : m_statements(std::make_unique<Statements>())
 {
     std::error_code ec;
@@ -197,11 +194,11 @@ YearDbWriter::YearDbWriter(const std::string& path, const std::string& password)
     sqlite::ConnectionPtr db(raw);
     if (rc != SQLITE_OK)
         sqlite::ThrowError(db.get(), rc, path);
-    if (!password.empty())
-        sqlite::KeyYearFile(db.get(), password, path);
+    if (keying == Keying::ProductPassword)
+        sqlite::KeyYearFile(db.get(), YearDatabase::kPassword, path);
     // Large samples build their indexes in one transaction: give the page cache room.
     sqlite::Execute(db.get(), "PRAGMA cache_size = -65536", path);
-    m_db = db.release();
+    m_db = std::move(db);
 }
 
 YearDbWriter::~YearDbWriter()
@@ -211,14 +208,12 @@ YearDbWriter::~YearDbWriter()
     } catch (...) {
         // A destructor never throws; callers that care call commit() themselves.
     }
-    m_statements.reset();
-    sqlite3_close_v2(m_db);
 }
 
 void YearDbWriter::begin()
 {
     if (!m_inTransaction) {
-        sqlite::Execute(m_db, "BEGIN");
+        sqlite::Execute(m_db.get(), "BEGIN");
         m_inTransaction = true;
     }
 }
@@ -226,7 +221,7 @@ void YearDbWriter::begin()
 void YearDbWriter::exec(const std::string& sql)
 {
     begin();
-    sqlite::Execute(m_db, sql.c_str());
+    sqlite::Execute(m_db.get(), sql.c_str());
 }
 
 
@@ -268,7 +263,7 @@ void YearDbWriter::insert(const std::string& table, const Row& row)
 
     auto& statement = m_statements->inserts[sql];
     if (!statement)
-        statement = sqlite::Prepare(m_db, sql);
+        statement = sqlite::Prepare(m_db.get(), sql);
     sqlite3_stmt* s = statement.get();
     for (std::size_t i = 0; i < row.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
@@ -286,14 +281,14 @@ void YearDbWriter::insert(const std::string& table, const Row& row)
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     if (rc != SQLITE_DONE)
-        sqlite::ThrowError(m_db, rc, table);
+        sqlite::ThrowError(m_db.get(), rc, table);
 }
 
 void YearDbWriter::commit()
 {
     if (m_inTransaction) {
         m_inTransaction = false;
-        sqlite::Execute(m_db, "COMMIT");
+        sqlite::Execute(m_db.get(), "COMMIT");
     }
 }
 

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "db/Schema.h"
-
-struct sqlite3;
+#include "db/Sqlite.h"
 
 namespace korva::sample {
 
@@ -26,11 +25,10 @@ using Row = std::vector<std::pair<std::string, Value>>;
 
 class YearDbWriter {
 public:
-    static constexpr const char* kDefaultPassword = "KQ7354KQ7354";
-
     // Creates a new database file at the path (an existing file is replaced), keyed with the
-    // password. An empty password writes a plain, unencrypted SQLite file (for the fuzzers).
-    explicit YearDbWriter(const std::string& path, const std::string& password = "KQ7354KQ7354");
+    // product's password. A plain writer writes an unencrypted SQLite file (for the fuzzers).
+    enum class Keying { ProductPassword, Plain };
+    explicit YearDbWriter(const std::string& path, Keying keying = Keying::ProductPassword);
     ~YearDbWriter(); // commits what is pending
     YearDbWriter(const YearDbWriter&) = delete;
     YearDbWriter& operator=(const YearDbWriter&) = delete;
@@ -53,7 +51,7 @@ private:
     struct Statements;
     void begin();
 
-    sqlite3* m_db = nullptr;
+    sqlite::ConnectionPtr m_db; // closed after its statements
     bool m_inTransaction = false;
     std::unique_ptr<Statements> m_statements;
 };
