@@ -11,9 +11,6 @@ namespace korva::sample {
 
 namespace {
 
-constexpr std::array<const char*, 13> kMonths = {"JTD", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // Sets a field of the row, replacing the value it has.
 void Set(Row& row, const std::string& field, Value value)
 {
@@ -36,7 +33,7 @@ std::string Ssn(int k)
 Row Client(const std::string& id)
 {
     return {{"Id", id},
-            {"TaxYear", "2019"},
+            {"TaxYear", std::string(kTaxYear)},
             {"Name1", id + " SERVICES INC"},
             {"NameControl", "FAUL"},
             {"TIN", "521234567"},
@@ -77,8 +74,8 @@ Row Transmittal(const std::string& id, int totalForms, bool dge, bool group)
             {"MGroup", group ? 1 : 0},
             {"QOM", 0},
             {"OM98", 0}};
-    for (std::size_t m = 0; m < kMonths.size(); ++m) {
-        const std::string key = kMonths[m];
+    for (std::size_t m = 0; m < MonthKeys.size(); ++m) {
+        const std::string key(MonthKeys[m]);
         const bool all = m == 0;
         row.insert(row.end(), {{key + "MECY", all ? 1 : 0},
                                {key + "MECN", 0},
@@ -95,7 +92,7 @@ Row Person(int counter, const std::string& lastName, const std::string& guid)
             {"Mag", 1},
             {"Void", 0},
             {"Corrected", 0},
-            {"State", "DC"},
+            {"State", std::string(kReportingState)},
             {"LastName", lastName},
             {"FirstName", "ANN"},
             {"MiddleInitial", "Q"},
@@ -123,8 +120,8 @@ Row Form1095C(int counter, const std::string& lastName, const std::string& guid)
 {
     Row row = Person(counter, lastName, guid);
     row.insert(row.end(), {{"PlanStart", "01"}, {"SelfInsured", 0}});
-    for (std::size_t m = 0; m < kMonths.size(); ++m) {
-        const std::string key = kMonths[m];
+    for (std::size_t m = 0; m < MonthKeys.size(); ++m) {
+        const std::string key(MonthKeys[m]);
         row.insert(
             row.end(),
             {{key + "C", m == 0 ? "1E" : ""}, {key + "P", m == 0 ? 95.5 : 0.0}, {key + "H", m == 0 ? "2C" : ""}});
@@ -176,7 +173,7 @@ using Forms = std::vector<FaultForm>;
 
 void Monthly(Row& form, const char* suffix, int month, Value value)
 {
-    Set(form, std::string(kMonths[static_cast<std::size_t>(month)]) + suffix, std::move(value));
+    Set(form, std::string(MonthKeys[static_cast<std::size_t>(month)]) + suffix, std::move(value));
 }
 
 Forms FormsOfC()
