@@ -27,6 +27,7 @@
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MainWindowGeometry.h"
+#include "ui/MeterBar.h"
 #include "util/Text.h"
 
 namespace korva {
@@ -175,7 +176,7 @@ void TfmKORVAMain::buildBottomRow()
     bSelect = new BlinkingLabel(QStringLiteral("<-- SELECT"), this);
     bSelect->move(kSelectLabel);
     bSelect->adjustSize();
-    Meter = new QProgressBar(this);
+    Meter = new MeterBar(this);
     Meter->setGeometry(kMeter);
     Meter->setTextVisible(true);
     btOK = new QPushButton(WithAccessKey(*this, "Begin"), this);

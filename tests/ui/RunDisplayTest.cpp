@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ui/MeterBar.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/WindowTestSupport.h"
 
@@ -197,6 +198,27 @@ TEST_F(RunDisplayTest, TheMeterIsSetAndPaintedOncePerWholePercentRoundedDown)
     EXPECT_EQ(settingsAtSave, 100);
     EXPECT_GE(paintsAtSave, 100);
     EXPECT_LE(paintsAtSave, 102);
+}
+
+TEST(MeterBar, FillsItsWholePercentWithTheHighlightAndWritesIt)
+{
+    TestApp();
+    MeterBar meter;
+    meter.setRange(0, 100);
+    meter.setGeometry(0, 0, 101, 25);
+    meter.setTextVisible(true);
+    for (const int percent : {0, 50, 100}) {
+        SCOPED_TRACE(percent);
+        meter.setValue(percent);
+        EXPECT_EQ(meter.text(), QStringLiteral("%1%").arg(percent));
+        const QImage image = meter.grab().toImage();
+        const QColor highlight = meter.palette().color(QPalette::Highlight);
+        const QColor base = meter.palette().color(QPalette::Base);
+        // Sampled near the ends, away from the text in the middle.
+        EXPECT_EQ(image.pixelColor(4, 12), percent > 0 ? highlight : base);
+        EXPECT_EQ(image.pixelColor(96, 12), percent == 100 ? highlight : base);
+        EXPECT_EQ(image.pixelColor(30, 12), percent >= 50 ? highlight : base);
+    }
 }
 
 } // namespace
