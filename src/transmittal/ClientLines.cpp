@@ -2,12 +2,15 @@
 #include "transmittal/ClientLines.h"
 
 #include <cstdint>
+#include <new>
+#include <string>
 
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "transmittal/Records1095B.h"
 #include "transmittal/Records1095C.h"
 #include "util/Dialogs.h"
+#include "util/Errors.h"
 
 namespace korva {
 
@@ -80,7 +83,8 @@ void HandOn(LineConsumer& consumer, const std::string& id, int recordNumber, con
     consumer.lineBuilt(built);
 }
 
-void BuildLines(YearQueries& q, Family family, const std::string& id, LineConsumer& consumer)
+// Returns the number of I lines built.
+int BuildLines(YearQueries& q, Family family, const std::string& id, LineConsumer& consumer)
 {
     const bool c1095 = family == Family::C1095;
     Fields fields;
@@ -99,6 +103,18 @@ void BuildLines(YearQueries& q, Family family, const std::string& id, LineConsum
             Build1095BILine(q, id, fields);
         HandOn(consumer, id, ++recordNumber, fields);
     }
+    return recordNumber;
+}
+
+// The T line carries the count of the client's forms, and the walk in last-name order gives the
+// I lines: they take different roads through the file (the table, the LastName index), and a
+// damaged index makes them differ. A file whose count is not its I lines is never filed.
+void CheckFormCount(const std::string& id, int counted, int built)
+{
+    if (counted != built)
+        throw KorvaError("Client " + id + ": the year database counts " + std::to_string(counted) +
+                         " forms to file but gives " + std::to_string(built) +
+                         " when read in order; it looks damaged, and the product's repair may help");
 }
 
 // The client's lines inside the read transaction; the forms as the list counted them in it, or
@@ -117,22 +133,32 @@ void BuildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& querie
         forms = CountForms(db, queries.MasterSQL);
     }
     consumer.clientOpened(clientId, forms);
-    BuildLines(queries, family, clientId, consumer);
+    CheckFormCount(clientId, forms, BuildLines(queries, family, clientId, consumer));
 }
+
+KorvaError OutOfMemory(const std::string& clientId) { return KorvaError("out of memory while reading client " + clientId); }
 
 } // namespace
 
 void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, const std::string& clientId,
                       Dialogs& dialogs, LineConsumer& consumer)
 {
-    ReadTransaction reading(db);
-    BuildWithin(db, reading, queries, family, clientId, nullptr, dialogs, consumer);
+    try {
+        ReadTransaction reading(db);
+        BuildWithin(db, reading, queries, family, clientId, nullptr, dialogs, consumer);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory(clientId);
+    }
 }
 
 void BuildListedClientLines(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
                             const std::string& clientId, int forms, Dialogs& dialogs, LineConsumer& consumer)
 {
-    BuildWithin(db, reading, queries, family, clientId, &forms, dialogs, consumer);
+    try {
+        BuildWithin(db, reading, queries, family, clientId, &forms, dialogs, consumer);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory(clientId);
+    }
 }
 
 } // namespace korva

@@ -216,5 +216,35 @@ TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
     }
 }
 
+// A LastName index that lacks one of the client's forms (what `PRAGMA quick_check` reports as a
+// missing index entry): the count in the T line says 2 forms, the walk in last-name order finds 1.
+// The file is not written, and the message names the client and both numbers. The fixture builds
+// the index as a partial one that leaves BAKER out, then makes the schema call it a full index.
+TEST(DamagedIndex, AFormMissingFromTheLastNameIndexStopsTheClientWithBothNumbers)
+{
+    FixtureDb file;
+    file.addClient("D1");
+    file.addClient("OK");
+    file.addFormTables(Family::C1095, "D1");
+    file.addFormTables(Family::C1095, "OK");
+    const std::string index = "CREATE INDEX \"T5CMD1_LastName\" ON \"T5CMD1\" (\"LastName\")";
+    file.writer().exec("DROP INDEX \"T5CMD1_LastName\"");
+    file.writer().exec(index + " WHERE \"LastName\" <> 'BAKER'");
+    for (const char* name : {"ADAMS", "BAKER"}) {
+        file.writer().insert("T5CMD1", FormRow(name, std::string("{") + name + "}"));
+        file.writer().insert("T5CMOK", FormRow(name, std::string("{") + name + "}"));
+    }
+    file.writer().exec("PRAGMA writable_schema = ON");
+    file.writer().exec("UPDATE sqlite_master SET sql = '" + index + "' WHERE name = 'T5CMD1_LastName'");
+    file.finish();
+
+    TempDir out;
+    RecordingHost host;
+    const std::string outcome = RunClients(file.path(), {"OK", "D1"}, Family::C1095, FolderText(out.path().string()), host);
+    EXPECT_EQ(outcome, "error: Client D1: the year database counts 2 forms to file but gives 1 when read in order; "
+                       "it looks damaged, and the product's repair may help");
+    EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("OK")}) << "no file of the damaged client";
+}
+
 } // namespace
 } // namespace korva::test

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,27 @@ TEST_F(RunTest, ClientLinesAreTheFilesLines)
     Seen none;
     EXPECT_THROW(BuildClientLines(m_db, m_queries, Family::C1095, "NOCL", m_host, none), SilentAbort);
     EXPECT_TRUE(none.numbers.empty());
+    expectAllClosed();
+}
+
+// Memory that runs out while a client's lines are gathered is said in words, with the client,
+// and leaves nothing open.
+TEST_F(RunTest, RunningOutOfMemoryNamesTheClient)
+{
+    struct Exhausted : LineConsumer {
+        void clientOpened(const std::string&, int) override {}
+        void lineBuilt(BuiltLine& built) override
+        {
+            if (built.recordNumber == 1)
+                throw std::bad_alloc();
+        }
+    } exhausted;
+    try {
+        BuildClientLines(m_db, m_queries, Family::C1095, "10", m_host, exhausted);
+        ADD_FAILURE() << "no error";
+    } catch (const KorvaError& e) {
+        EXPECT_EQ(std::string(e.what()), "out of memory while reading client 10");
+    }
     expectAllClosed();
 }
 
