@@ -16,6 +16,7 @@
 #include "transmittal/TransmittalFile.h"
 #include "transmittal/TransmittalRun.h"
 #include "util/Errors.h"
+#include "util/Escape.h"
 
 namespace korva {
 namespace {
@@ -46,7 +47,8 @@ void List(YearDatabase& db, YearQueries& queries, Family family)
 {
     std::string out;
     for (const ClientListEntry& entry : ListedClients(db, queries, family))
-        out += entry.id + '\t' + entry.name + '\t' + std::to_string(entry.count) + '\n';
+        out += EscapeControlBytes(entry.id) + '\t' + EscapeControlBytes(entry.name) + '\t' +
+               std::to_string(entry.count) + '\n';
     WriteStdout(out);
 }
 

@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "db/Sqlite.h"
 #include "db/YearDatabase.h"
+#include "util/Escape.h"
 
 namespace korva {
 
@@ -109,15 +110,7 @@ std::string unorderedText(const std::string& sql)
     return sql.substr(0, pos);
 }
 
-std::string shown(std::string_view value)
-{
-    constexpr std::size_t kMax = 60;
-    std::string text = "\"";
-    text.append(value.substr(0, kMax));
-    if (value.size() > kMax)
-        text += "...";
-    return text + "\"";
-}
+std::string shown(std::string_view value) { return "\"" + Echoed(value) + "\""; }
 
 } // namespace
 
@@ -342,7 +335,7 @@ struct Query::Impl {
         requireOpen();
         const int col = current->knownColumn(field);
         if (col < 0)
-            throw DbError("no such field: " + std::string(field) + " in " + source);
+            throw DbError(Echoed(source) + " in " + db->fileName() + " has no field " + Echoed(field));
         return col;
     }
 

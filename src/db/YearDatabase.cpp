@@ -2,9 +2,11 @@
 #include "db/YearDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <unordered_map>
 
 #include "db/CipherFormat.h"
@@ -26,6 +28,13 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr char kPlainSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                          'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
+// The engine says "unable to open database file" for a file it may not read: the user can act on
+// "permission denied".
+std::string reasonOf(int error, const std::string& message)
+{
+    return error == EACCES || error == EPERM ? "permission denied" : message;
+}
+
 // Failures the engine reports vaguely (a folder is a "disk I/O error") are told in plain words
 // before the engine sees the file. A 0-byte file would open as an empty database: it is no year
 // database, and must never look like one without clients. Returns the file's first 16 bytes: an
@@ -40,7 +49,7 @@ std::string checkFile(const std::string& path, bool plainImage)
     if (status.type() == fs::file_type::directory)
         throw DbError(path + ": is a folder, not a database file", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     if (ec)
-        throw DbError(path + ": " + ec.message(), SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+        throw DbError(path + ": " + reasonOf(ec.value(), ec.message()), SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     if (status.type() != fs::file_type::regular)
         throw DbError(path + ": not a regular file", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     if (fs::file_size(path, ec) == 0 && !ec)
@@ -49,7 +58,13 @@ std::string checkFile(const std::string& path, bool plainImage)
     if (plainImage)
         return {};
     char header[sizeof kPlainSqliteHeader] = {};
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        const int error = errno != 0 ? errno : EIO;
+        throw DbError(path + ": " + reasonOf(error, std::generic_category().message(error)), SQLITE_CANTOPEN,
+                      SQLITE_CANTOPEN);
+    }
     if (!in.read(header, sizeof header))
         return {};
     if (std::memcmp(header, kPlainSqliteHeader, sizeof header) == 0)
@@ -362,6 +377,24 @@ void YearDatabase::checkPlainTable(const std::string& table)
     if (it->second == Guard::Kind::View)
         throw DbError(table + " is a view, not a table of the year database", SQLITE_AUTH, SQLITE_AUTH);
     throw DbError(table + " is not a plain table of the year database", SQLITE_AUTH, SQLITE_AUTH);
+}
+
+std::string YearDatabase::storedTableName(const std::string& name)
+{
+    sqlite::StatementPtr statement(
+        prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    const int bound =
+        sqlite3_bind_text(statement.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    if (bound != SQLITE_OK)
+        sqlite::ThrowError(m_db, bound, m_fileName);
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE)
+        return {};
+    if (rc != SQLITE_ROW)
+        sqlite::ThrowError(m_db, rc, m_fileName);
+    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    return stored ? std::string(stored, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)))
+                  : std::string();
 }
 
 ReadTransaction::ReadTransaction(YearDatabase& db)

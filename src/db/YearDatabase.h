@@ -71,6 +71,9 @@ public:
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);
+    // The name as the file stores it of the table that the engine finds for `name` (the engine
+    // finds tables without regard to ASCII case), or empty when there is none.
+    std::string storedTableName(const std::string& name);
     // The open connection keeps reading the file it opened, even after the product replaced or
     // removed it: its output would then come from data that is no longer there. Throws a DbError
     // (and disconnects, so that the next connect opens what the path names now) when the path no

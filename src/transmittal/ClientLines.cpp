@@ -11,6 +11,7 @@
 #include "transmittal/Records1095C.h"
 #include "util/Dialogs.h"
 #include "util/Errors.h"
+#include "util/Escape.h"
 
 namespace korva {
 
@@ -35,7 +36,20 @@ private:
     YearQueries& m_queries;
 };
 
-void OpenClientQueries(YearQueries& q, Family family, const std::string& id, ReadTransaction& reading, Dialogs& dialogs)
+// The engine finds a table without regard to case, but client ids compare exactly: the forms of
+// client "abc" (T5CMabc) must never follow the T line of client "ABC".
+void CheckFormsTable(YearDatabase& db, Family family, const std::string& id)
+{
+    const FamilyNames names = NamesOf(family);
+    const std::string wanted = std::string(names.masterPrefix) + id;
+    const std::string stored = db.storedTableName(wanted);
+    if (stored.size() != wanted.size() || stored.compare(names.masterPrefix.size(), std::string::npos, id) != 0)
+        throw KorvaError("Client " + Echoed(id) + " has no " + std::string(names.label) + " forms table (" +
+                         Echoed(wanted) + ")");
+}
+
+void OpenClientQueries(YearDatabase& db, YearQueries& q, Family family, const std::string& id, ReadTransaction& reading,
+                       Dialogs& dialogs)
 {
     q.ClientSQL.close();
     q.ClientSQL.setParam("ID", id);
@@ -44,7 +58,7 @@ void OpenClientQueries(YearQueries& q, Family family, const std::string& id, Rea
         // Never hold the product's data across a dialog: an open statement keeps its read lock.
         q.ClientSQL.close();
         reading.end();
-        ErrorAbort(dialogs, "Client " + id + " not found");
+        ErrorAbort(dialogs, "Client " + Echoed(id) + " not found");
     }
     const bool c1095 = family == Family::C1095;
     q.T94CSQL.close();
@@ -55,6 +69,7 @@ void OpenClientQueries(YearQueries& q, Family family, const std::string& id, Rea
     q.ALEGroupSQL.setParam("ID", id);
     if (c1095)
         q.ALEGroupSQL.open();
+    CheckFormsTable(db, family, id);
     q.MasterSQL.close();
     q.MasterSQL.setParam("REPORTINGSTATE", std::string(kReportingState));
     q.MasterSQL.setParam("FILESPEC", std::string(NamesOf(family).masterPrefix) + id);
@@ -112,7 +127,7 @@ int BuildLines(YearQueries& q, Family family, const std::string& id, LineConsume
 void CheckFormCount(const std::string& id, int counted, int built)
 {
     if (counted != built)
-        throw KorvaError("Client " + id + ": the year database counts " + std::to_string(counted) +
+        throw KorvaError("Client " + Echoed(id) + ": the year database counts " + std::to_string(counted) +
                          " forms to file but gives " + std::to_string(built) +
                          " when read in order; it looks damaged, and the product's repair may help");
 }
@@ -123,7 +138,7 @@ void BuildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& querie
                  const std::string& clientId, const int* listedForms, Dialogs& dialogs, LineConsumer& consumer)
 {
     const QueriesClosed closed(queries);
-    OpenClientQueries(queries, family, clientId, reading, dialogs);
+    OpenClientQueries(db, queries, family, clientId, reading, dialogs);
     int forms;
     if (listedForms) {
         forms = *listedForms;
@@ -136,7 +151,10 @@ void BuildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& querie
     CheckFormCount(clientId, forms, BuildLines(queries, family, clientId, consumer));
 }
 
-KorvaError OutOfMemory(const std::string& clientId) { return KorvaError("out of memory while reading client " + clientId); }
+KorvaError OutOfMemory(const std::string& clientId)
+{
+    return KorvaError("out of memory while reading client " + Echoed(clientId));
+}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "transmittal/RunHost.h"
 #include "transmittal/TransmittalFile.h"
 #include "util/Dialogs.h"
+#include "util/Escape.h"
 
 namespace korva {
 
@@ -68,7 +69,7 @@ void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
                  const std::string& folderText)
 {
     if (!IsFileNameId(id))
-        ErrorAbort(host.dialogs(), "Client " + id + " cannot be written: its id is not a valid file name");
+        ErrorAbort(host.dialogs(), "Client " + Echoed(id) + " cannot be written: its id is not a valid file name");
     FileLines file(host, family, folderText);
     BuildClientLines(db, q, family, id, host.dialogs(), file);
     file.save();

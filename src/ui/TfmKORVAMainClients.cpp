@@ -10,6 +10,7 @@
 #include "ui/BlinkingLabel.h"
 #include "ui/ClientListView.h"
 #include "ui/DisplayText.h"
+#include "util/Escape.h"
 
 namespace korva {
 
@@ -65,11 +66,12 @@ void TfmKORVAMain::clearClientList()
 void TfmKORVAMain::addClientItem(const std::string& id, const std::string& name, std::int64_t count)
 {
     // Each item is complete before it enters the list, so that adding it is no tick change.
-    auto* caption = new QTableWidgetItem(FromWindows1252(id));
+    // A control byte in an id or a name would break the row: it shows escaped, as korva-cli lists it.
+    auto* caption = new QTableWidgetItem(FromWindows1252(EscapeControlBytes(id)));
     caption->setData(kIdRole, QByteArray(id.data(), static_cast<qsizetype>(id.size())));
     caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     caption->setCheckState(Qt::Unchecked);
-    auto* clientName = new QTableWidgetItem(FromWindows1252(name));
+    auto* clientName = new QTableWidgetItem(FromWindows1252(EscapeControlBytes(name)));
     clientName->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     auto* total = new QTableWidgetItem(QString::number(count));
     total->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

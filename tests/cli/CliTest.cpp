@@ -18,6 +18,7 @@
 #include "db/YearQueries.h"
 #include "run/RecordingHost.h"
 #include "run/RunFixture.h"
+#include "support/Fixture.h"
 #include "support/TempDir.h"
 #include "transmittal/TransmittalFile.h"
 #include "transmittal/TransmittalRun.h"
@@ -223,6 +224,39 @@ TEST_F(CliTest, RemembersTheProductsDatabase)
     const CliResult r = cli({"list", "--family", "1095-B"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "10\tCAF\xe9 TEN\t1\n");
+}
+
+// Ids compare exactly, while the engine finds tables without regard to case: the forms of client
+// "abc" must never follow the T line of client "ABC". And every listed client stays on one line,
+// whatever bytes its id and name hold.
+TEST_F(CliTest, ClientsAreTheirOwnAndListOnOneLineEach)
+{
+    test::FixtureDb db;
+    db.addClient("ABC");
+    db.addClient("abc");
+    db.addClient("X\tY", {{"Name1", std::string("ONE\r\nTWO\\ \x01\x7f CAF\xC9")}});
+    for (const char* id : {"abc", "X\tY"}) {
+        db.addFormTables(Family::C1095, id);
+        db.writer().insert(std::string("T5CM") + id, test::FormRow("ADAMS", "{A}"));
+    }
+    db.finish();
+    const std::vector<std::string> base{"write", "--database", db.path(), "--family", "1095-C", "--output", out()};
+
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--client", "ABC"});
+    const CliResult upper = cli(args);
+    EXPECT_EQ(upper.status, 1);
+    EXPECT_NE(upper.err.find("korva-cli: Client ABC has no 1095-C forms table (T5CMABC)"), std::string::npos)
+        << upper.err;
+    EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
+    args = base;
+    args.insert(args.end(), {"--client", "abc"});
+    EXPECT_EQ(cli(args).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(pathOf("abc")));
+
+    const CliResult list = cli({"list", "--database", db.path(), "--family", "1095-C"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "abc\tCLIENT ABC INC\t1\nX\\tY\tONE\\r\\nTWO\\\\ \\x01\\x7F CAF\xC9\t1\n");
 }
 
 } // namespace

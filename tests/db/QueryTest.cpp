@@ -148,7 +148,7 @@ TEST_F(QueryTest, QueryWithoutRowReadsNoValuesButStillKnowsItsFields)
     EXPECT_FALSE(t94c.asBoolean("JanMECY"));
     EXPECT_EQ(t94c.asInteger("TotalALE"), 0);
     EXPECT_EQ(t94c.asText("Id"), "");
-    EXPECT_EQ(errorOf([&] { t94c.asText("XYZ"); }), "no such field: XYZ in T94C");
+    EXPECT_EQ(errorOf([&] { t94c.asText("XYZ"); }), "T94C in " + s_db->fileName() + " has no field XYZ");
 
     t94c.setParam("ID", "100");
     t94c.open(); // reopening an open query runs it again with the new value

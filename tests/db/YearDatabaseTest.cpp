@@ -118,7 +118,7 @@ TEST(YearDatabaseBadInput, EachBadFileGivesAClearError)
         {"missing table", good.path(), key, [](YearDatabase& db) { readMaster(db, "T5CM101", "LastName"); },
          "no such table: T5CM101"},
         {"missing field", good.path(), key, [](YearDatabase& db) { readMaster(db, "T5CM100", "XYZ"); },
-         "no such field: XYZ in T5CM100"},
+         "T5CM100 in " + good.path() + " has no field XYZ"},
     };
     for (const Case& c : cases) {
         const std::string before = std::filesystem::is_regular_file(c.path) ? ReadFileBytes(c.path) : "";

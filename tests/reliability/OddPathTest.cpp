@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -90,6 +91,73 @@ TEST_F(OddPaths, RememberedPathGivesAClearErrorFromTheCommandLine)
         EXPECT_TRUE(Contains(output, c.reason)) << output;
         EXPECT_TRUE(output.ends_with("status 1\n")) << output << " (124 is a hang)";
     }
+}
+
+// The remembered-path settings file itself as a FIFO (opened blocking, it hung both programs at
+// start-up), a folder, a device or a huge file: korva-cli says so and ends; nothing is read whole.
+TEST_F(OddPaths, SettingsFileThatIsNoSmallRegularFileIsNoRememberedPath)
+{
+    const fs::path config = m_dir.path() / "config";
+    const fs::path settings = config / "FORMWRIGHT" / "DATABASE.conf";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0); }, "is not a regular file"},
+        {"folder", [&] { fs::create_directory(settings); }, "is not a regular file"},
+        {"device", [&] { fs::create_symlink("/dev/zero", settings); }, "is not a regular file"},
+        {"huge file", [&] { fs::create_hard_link(m_dir.file("huge.abs"), settings); },
+         "is too large to be a settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        fs::create_directories(config / "FORMWRIGHT");
+        c.make();
+        const std::string command = "XDG_CONFIG_HOME='" + config.string() +
+                                    "' timeout 20 " KORVA_CLI " list --family 1095-C 2>&1; echo \"status $?\"";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        pclose(pipe);
+        EXPECT_EQ(output, "korva-cli: no year database given (--database FILE), and the settings file " +
+                              settings.string() + " " + c.reason + "\nstatus 1\n")
+            << "(status 124 is a hang)";
+    }
+}
+
+// A year database the user may not read, or one in a folder the user may not enter: the engine
+// would say "unable to open database file"; the user is told what to fix. As an unprivileged user
+// (root reads everything).
+TEST_F(OddPaths, AnUnreadableDatabaseSaysPermissionDenied)
+{
+    const fs::path locked = m_dir.path() / "locked";
+    fs::create_directory(locked);
+    WriteFileBytes((locked / "FW2019.abs").string(), std::string(4096, 'Z'));
+    WriteFileBytes(m_dir.file("private.abs"), std::string(4096, 'Z'));
+    fs::permissions(m_dir.file("private.abs"), fs::perms::none);
+    fs::permissions(locked, fs::perms::none);
+    fs::permissions(m_dir.path(), fs::perms(0755));
+    for (const std::string& path : {m_dir.file("private.abs"), (locked / "FW2019.abs").string()}) {
+        const std::string outcome = InChild([&] {
+            BecomeNobody();
+            YearDatabase db;
+            db.setFileName(path);
+            try {
+                db.connect();
+            } catch (const DbError& e) {
+                return std::string(e.what());
+            }
+            return std::string("opened");
+        });
+        EXPECT_EQ(outcome, path + ": permission denied");
+    }
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 } // namespace

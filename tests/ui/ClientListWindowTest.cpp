@@ -256,5 +256,27 @@ TEST_F(ClientListWindowTest, AFailingRebuildKeepsTheListAndEndsLoading)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A tab, line end or other control byte in an id or a name would break the row: it shows as the
+// escape korva-cli lists, and the item still stands for the client's real id.
+TEST(ClientListEscapes, ControlBytesShowEscapedOnOneRow)
+{
+    TestApp();
+    FixtureDb db;
+    db.addClient("X\tY", {{"Name1", std::string("ONE\r\nTWO\\ \x01")}});
+    db.addFormTables(Family::C1095, "X\tY");
+    db.writer().insert("T5CMX\tY", FormRow("ADAMS", "{A}"));
+    db.finish();
+    RememberPath(db.path());
+    ScriptedDialogs dialogs;
+    {
+        TfmKORVAMain w(dialogs);
+        w.b1095c->click();
+        EXPECT_EQ(ShownRows(w), std::vector<std::string>{"X\\tY|ONE\\r\\nTWO\\\\ \\x01|1|"});
+        EXPECT_EQ(w.ListView->item(0, 0)->data(Qt::UserRole).toByteArray().toStdString(), "X\tY"); // the id role
+    }
+    ForgetRemembered();
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 } // namespace
 } // namespace korva::test

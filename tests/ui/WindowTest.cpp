@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QAction>
 #include <QHeaderView>
@@ -204,6 +206,23 @@ TEST_F(WindowTest, ARememberedValueThatIsNotOneTextIsReportedOnceTheWindowIsUp)
     EXPECT_NE(dialogs.shown[0].text.find("FW2019"), std::string::npos);
     EXPECT_EQ(shownPath(w), "");
     EXPECT_FALSE(w.ABSCYear().connected());
+}
+
+// A FIFO at the settings file's name hung the window at start-up: it now opens as with no
+// remembered database.
+TEST_F(WindowTest, ASettingsFileThatIsAFifoIsNoRememberedDatabase)
+{
+    ForgetRemembered();
+    std::filesystem::create_directories(RememberedFolder());
+    ASSERT_EQ(mkfifo((RememberedFolder() / "DATABASE.conf").c_str(), 0600), 0);
+    {
+        TfmKORVAMain w(dialogs);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(w.DefaultDatabase(), "");
+        EXPECT_EQ(shownPath(w), "");
+        EXPECT_FALSE(w.ABSCYear().connected());
+    }
+    ForgetRemembered();
 }
 
 TEST_F(WindowTest, RememberedPathIsReadUpToItsFirstNul)

@@ -14,6 +14,7 @@
 #include "util/Date.h"
 #include "util/Dialogs.h"
 #include "util/Errors.h"
+#include "util/Escape.h"
 #include "util/Text.h"
 
 using namespace korva;
@@ -46,6 +47,29 @@ TEST(TextRules, TelephoneBackslashAndPeriod)
     EXPECT_EQ(AddPeriod(""), ".");
     EXPECT_EQ(AddPeriod("done."), "done.");
     EXPECT_EQ(AddPeriod("done"), "done.");
+}
+
+// One client per line: no control byte survives, a backslash is doubled so that "\t" in a name is
+// not taken for a tab, and Windows-1252 bytes stay as they are.
+TEST(Escapes, ControlBytesAndBackslashes)
+{
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"ACME INC", "ACME INC"},
+        {"A\tB\\", "A\\tB\\\\"},
+        {"1\t2\r\n3", "1\\t2\\r\\n3"},
+        {"\t\r\n", "\\t\\r\\n"},
+        {std::string("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1F\\x7F"},
+        {"CAF\xC9 \x80\xFF", "CAF\xC9 \x80\xFF"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlBytes(c.text), c.escaped) << c.escaped;
+    EXPECT_EQ(Echoed(std::string(200, 'x')), std::string(200, 'x'));
+    EXPECT_EQ(Echoed(std::string(5000, 'x')), std::string(200, 'x') + "...");
 }
 
 TEST(Amounts, ReadingACurrencyRoundsHalfToEven)
