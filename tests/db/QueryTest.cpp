@@ -176,7 +176,7 @@ TEST_F(QueryTest, EverySpellingFindsItsFieldOnEveryRead)
             EXPECT_EQ(client.asText(built), client.asText(std::string("nAmE") + suffix)) << built;
         }
         EXPECT_EQ(client.asText(std::string("Name") + "1"), "Acme \xE9tude");
-        EXPECT_EQ(errorOf([&] { client.asText("NAME1X"); }), "no such field: NAME1X in CLIENT");
+        EXPECT_EQ(errorOf([&] { client.asText("NAME1X"); }), "CLIENT in " + s_db->fileName() + " has no field NAME1X");
     }
     Query master(*s_db, kMasterSql);
     master.setParam("FILESPEC", "T5CM100");
