@@ -176,7 +176,7 @@ int Check(const CheckOptions& o)
     }
     CheckResult result;
     {
-        CliHost host(platform::StandardErrorIsTerminal());
+        CliHost host({platform::StandardErrorIsTerminal(), false, false, static_cast<int>(ids.size()), false});
         CliCheckProgress progress(host);
         result = CheckClients(db, queries, *o.family, ids, host, progress);
     }

@@ -4,14 +4,47 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
+#include <QCryptographicHash>
+
+#include "app/JsonText.h"
 #include "util/Errors.h"
 
 namespace korva {
 
 namespace {
+
 constexpr int kBarWidth = 30;
+
+// The size and, when asked, the SHA-256 of the file as it is on disk now.
+void measure(WrittenFile& file, bool hash)
+{
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in)
+        throw KorvaError(file.path + ": written, but cannot be read back to report it");
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const std::streamsize n = in.gcount();
+        file.bytes += static_cast<std::uint64_t>(n);
+        if (hash && n > 0)
+            sha256.addData(QByteArrayView(buffer, static_cast<qsizetype>(n)));
+    }
+    if (in.bad())
+        throw KorvaError(file.path + ": written, but cannot be read back to report it");
+    if (hash)
+        file.sha256 = sha256.result().toHex().toStdString();
 }
+
+void writeStderr(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
 
 void WriteStdout(std::string_view bytes)
 {
@@ -31,23 +64,27 @@ void WriteError(std::string_view text)
     std::fflush(stderr);
 }
 
-CliHost::CliHost(bool progressBar)
-    : m_progressBar(progressBar)
+CliHost::CliHost(Settings settings)
+    : m_settings(settings)
+    , m_started(std::chrono::steady_clock::now())
 {}
 
 void CliHost::clientStarted(const std::string& clientId, int forms)
 {
     endBar();
-    m_status = "WORKING ON " + clientId;
+    ++m_index;
+    m_client = clientId;
+    m_status = "client " + std::to_string(m_index) + (m_settings.clientsAtMost ? " of at most " : " of ") +
+               std::to_string(std::max(m_settings.clients, m_index)) + ": WORKING ON " + clientId;
     m_total = forms;
     m_completed = 0;
-    if (m_progressBar) {
+    if (m_settings.quiet)
+        return;
+    if (m_settings.progressBar) {
         drawBar();
         return;
     }
-    const std::string line = m_status + " (" + std::to_string(forms) + (forms == 1 ? " form)\n" : " forms)\n");
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    writeStderr(m_status + " (" + std::to_string(forms) + (forms == 1 ? " form)\n" : " forms)\n"));
 }
 
 void CliHost::formWritten()
@@ -60,7 +97,43 @@ void CliHost::formWritten()
 void CliHost::fileSaved(const std::string& path)
 {
     endBar();
-    WriteStdout(path + "\n");
+    WrittenFile file{path, m_client, m_total, 0, {}};
+    measure(file, m_settings.json);
+    m_written.push_back(std::move(file));
+    if (!m_settings.json)
+        WriteStdout(path + "\n");
+}
+
+void CliHost::printSummary() const
+{
+    if (m_settings.quiet)
+        return;
+    long long forms = 0;
+    std::uint64_t bytes = 0;
+    for (const WrittenFile& file : m_written) {
+        forms += file.forms;
+        bytes += file.bytes;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    char text[200];
+    std::snprintf(text, sizeof text, "wrote %zu %s for %d %s: %lld %s, %llu bytes in %.2f s", m_written.size(),
+                  m_written.size() == 1 ? "file" : "files", m_index, m_index == 1 ? "client" : "clients", forms,
+                  forms == 1 ? "form" : "forms", static_cast<unsigned long long>(bytes), seconds);
+    WriteError(text);
+}
+
+void CliHost::printJson() const
+{
+    std::string out = "{\"files\": [";
+    for (std::size_t i = 0; i < m_written.size(); ++i) {
+        const WrittenFile& file = m_written[i];
+        out += i == 0 ? "\n" : ",\n";
+        out += "  {\"path\": " + JsonFromPath(file.path) + ", \"client\": " + JsonFromWindows1252(file.client) +
+               ", \"forms\": " + std::to_string(file.forms) + ", \"bytes\": " + std::to_string(file.bytes) +
+               ", \"sha256\": \"" + file.sha256 + "\"}";
+    }
+    out += m_written.empty() ? "]}\n" : "\n]}\n";
+    WriteStdout(out);
 }
 
 int CliHost::percent() const

@@ -2,12 +2,16 @@
 #pragma once
 
 // korva-cli as the host of a transmittal run: each saved file's path goes to standard output in
-// place of the success message, errors go to standard error after "korva-cli: ", and progress
-// goes to standard error (a bar on a terminal, one line per client otherwise).
+// place of the success message (or, with --format json, one document at the end), errors go to
+// standard error after "korva-cli: ", and progress goes to standard error (the position in the
+// run beside a bar per client on a terminal, one line per client otherwise) unless quiet.
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transmittal/RunHost.h"
 #include "util/Dialogs.h"
@@ -20,9 +24,25 @@ void WriteStdout(std::string_view bytes);
 // "korva-cli: " + text + line end on standard error.
 void WriteError(std::string_view text);
 
+// One saved file, as --format json reports it.
+struct WrittenFile {
+    std::string path;
+    std::string client;
+    int forms = 0;
+    std::uint64_t bytes = 0;
+    std::string sha256; // lower-case hex; only with --format json
+};
+
 class CliHost : public RunHost, public Dialogs {
 public:
-    explicit CliHost(bool progressBar);
+    struct Settings {
+        bool progressBar = false; // standard error is a terminal
+        bool quiet = false;
+        bool json = false;
+        int clients = 0;            // in the whole run
+        bool clientsAtMost = false; // clients is only the most there can be (write --all)
+    };
+    explicit CliHost(Settings settings);
 
     Dialogs& dialogs() override { return *this; }
     void runStarted() override {}
@@ -36,12 +56,23 @@ public:
     bool confirm(const std::string&) override { return false; }
     void error(const std::string& text) override;
 
+    // The files saved so far, in order.
+    const std::vector<WrittenFile>& written() const { return m_written; }
+    // "wrote 3 files for 3 clients: 125 forms, 45312 bytes in 0.84 s" (standard error, unless quiet).
+    void printSummary() const;
+    // The JSON document of the files saved so far (standard output).
+    void printJson() const;
+
 private:
     int percent() const;
     void drawBar();
     void endBar();
 
-    bool m_progressBar;
+    Settings m_settings;
+    std::chrono::steady_clock::time_point m_started;
+    std::vector<WrittenFile> m_written;
+    std::string m_client;
+    int m_index = 0; // of the current client, from 1
     bool m_barShown = false;
     std::string m_status;
     int m_total = 0;

@@ -5,27 +5,44 @@
 
 namespace korva {
 
+// Laid out as help2man reads it: usage lines, sections ending in ":", options with two blanks
+// before their text.
 const char* const kCliUsage =
-    "Usage:\n"
-    "  korva-cli list  [--database FILE] --family 1095-B|1095-C\n"
-    "  korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR (--client ID)... | --all\n"
-    "  korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID)... | --all\n"
-    "                  [--format text|csv|json]   (korva-cli check --help tells more)\n"
+    "Usage: korva-cli list [--database FILE] --family 1095-B|1095-C [--format tsv|json]\n"
+    "  or:  korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR\n"
+    "                       (--client ID... | --all) [--format text|json] [--quiet]\n"
+    "  or:  korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID... | --all)\n"
+    "                       [--format text|csv|json]\n"
+    "List the clients of the 2019 year database that have DC forms of a family to file, write\n"
+    "their transmittal files into DIR, byte for byte as the window writes them, or check them.\n"
     "\n"
-    "Lists the clients of the 2019 year database that have DC forms of the family to file, or writes\n"
-    "their transmittal files into DIR, byte for byte as the window writes them.\n"
+    "Commands:\n"
+    "  list                  one line per client: id, tab, name, tab, number of forms\n"
+    "  write                 one file per client; each file's path goes to standard output\n"
+    "  check                 what the District would reject (korva-cli check --help tells more)\n"
     "\n"
-    "  list            one line per client: id, tab, name, tab, number of forms\n"
-    "  write           one file per client; each written file's path goes to standard output\n"
-    "  --database FILE the year database (default: the path FORMWRIGHT remembers)\n"
-    "  --family F      1095-B or 1095-C\n"
-    "  --output DIR    the existing folder to write into\n"
-    "  --client ID     a client to write; repeat it for more, they are written in the order given\n"
-    "  --all           every listed client, in list order\n"
-    "  --help          this text\n"
-    "  --version       the version\n"
+    "Options:\n"
+    "      --database=FILE   the year database (default: the path FORMWRIGHT remembers)\n"
+    "      --family=FAMILY   1095-B or 1095-C\n"
+    "      --output=DIR      the existing folder to write into\n"
+    "      --client=ID       a client to write; repeat it for more, written in the order given\n"
+    "      --all             every listed client, in list order\n"
+    "      --format=FORMAT   list: tsv (the default) or json; write: text (the default, one path\n"
+    "                        per line) or json (path, client, forms, bytes and SHA-256 of each\n"
+    "                        file, in one document at the end)\n"
+    "  -q, --quiet           no progress and no summary on standard error; errors still\n"
+    "  -h, --help            display this help and exit\n"
+    "      --version         output version information and exit\n"
     "\n"
-    "Exit status: 0 done, 1 an error (files of earlier clients stay written), 2 a usage error.\n";
+    "In list, a tab, CR, LF or other control byte in an id or a name is written as \\t, \\r, \\n\n"
+    "or \\xHH, and a backslash as \\\\. Progress goes to standard error; write ends with one\n"
+    "summary line there.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  an error (the files of earlier clients stay written)\n"
+    "  2  a usage error\n"
+    "  3  check only: errors were found\n";
 
 namespace {
 
@@ -41,6 +58,7 @@ struct Parser {
     bool databaseSeen = false;
     bool familySeen = false;
     bool outputSeen = false;
+    std::string format; // as given; checked against the command at the end
 
     // The value of an option: after "=" in the same argument, or the next argument.
     std::string valueOf(std::string_view name, const std::optional<std::string>& inlineValue)
@@ -94,7 +112,9 @@ struct Parser {
         std::optional<std::string> inlineValue;
         if (eq != std::string::npos)
             inlineValue = arg.substr(eq + 1);
-        if ((name == "--help" || name == "-h" || name == "--version" || name == "--all") && inlineValue)
+        if ((name == "--help" || name == "-h" || name == "--version" || name == "--all" || name == "--quiet" ||
+             name == "-q") &&
+            inlineValue)
             throw CliUsageError("option " + name + " takes no value");
         if (name == "--help" || name == "-h") {
             options.command = CliOptions::Command::Help;
@@ -106,7 +126,15 @@ struct Parser {
         }
         if (name == "--all")
             options.all = true;
-        else if (name == "--database")
+        else if (name == "--quiet" || name == "-q")
+            options.quiet = true;
+        else if (name == "--format") {
+            if (!format.empty())
+                throw CliUsageError("option --format given twice");
+            format = valueOf(name, inlineValue);
+            if (format.empty())
+                throw CliUsageError("option --format needs a value");
+        } else if (name == "--database")
             setOnce(databaseSeen, options.database, name, valueOf(name, inlineValue));
         else if (name == "--output")
             setOnce(outputSeen, options.output, name, valueOf(name, inlineValue));
@@ -119,15 +147,21 @@ struct Parser {
         return true;
     }
 
-    void check() const
+    void check()
     {
         if (!commandSeen)
             throw CliUsageError("no command given (use list or write)");
         if (!familySeen)
             throw CliUsageError("option --family is required");
-        if (options.command == CliOptions::Command::List) {
+        const bool list = options.command == CliOptions::Command::List;
+        if (!format.empty() && format != "json" && format != (list ? "tsv" : "text"))
+            throw CliUsageError("unknown format \"" + format + "\" for " +
+                                (list ? "list (use tsv or json)" : "write (use text or json)"));
+        if (format == "json")
+            options.format = CliOptions::Format::Json;
+        if (list) {
             if (outputSeen || options.all || !options.clients.empty())
-                throw CliUsageError("list takes only --database and --family");
+                throw CliUsageError("list takes only --database, --family, --format and --quiet");
             return;
         }
         if (!outputSeen)

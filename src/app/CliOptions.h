@@ -2,8 +2,9 @@
 #pragma once
 
 // The command line of korva-cli:
-//   korva-cli list  [--database FILE] --family 1095-B|1095-C
+//   korva-cli list  [--database FILE] --family 1095-B|1095-C [--format tsv|json]
 //   korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR (--client ID)... | --all
+//                   [--format text|json] [--quiet]
 
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,10 @@ struct CliOptions {
     std::string output;
     std::vector<std::string> clients; // in the order given
     bool all = false;
+    // list: tsv (the default) or json; write: text (the default) or json.
+    enum class Format { Default, Json };
+    Format format = Format::Default;
+    bool quiet = false; // no progress and no summary on standard error; errors still
 };
 
 // Options take their value as the next argument or after "=" ("--family=1095-C").

@@ -9,6 +9,8 @@
 #include "app/CliCheck.h"
 #include "app/CliHost.h"
 #include "app/CliOptions.h"
+#include "app/JsonText.h"
+#include "app/VersionText.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "platform/Platform.h"
@@ -43,12 +45,24 @@ std::vector<ClientListEntry> ListedClients(YearDatabase& db, YearQueries& querie
     return ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix);
 }
 
-void List(YearDatabase& db, YearQueries& queries, Family family)
+void List(YearDatabase& db, YearQueries& queries, const CliOptions& options)
 {
+    const std::vector<ClientListEntry> entries = ListedClients(db, queries, options.family);
     std::string out;
-    for (const ClientListEntry& entry : ListedClients(db, queries, family))
-        out += EscapeControlBytes(entry.id) + '\t' + EscapeControlBytes(entry.name) + '\t' +
-               std::to_string(entry.count) + '\n';
+    if (options.format == CliOptions::Format::Json) {
+        out = "[";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            out += i == 0 ? "\n" : ",\n";
+            out += "  {\"id\": " + JsonFromWindows1252(entries[i].id) +
+                   ", \"name\": " + JsonFromWindows1252(entries[i].name) +
+                   ", \"forms\": " + std::to_string(entries[i].count) + "}";
+        }
+        out += entries.empty() ? "]\n" : "\n]\n";
+    } else {
+        for (const ClientListEntry& entry : entries)
+            out += EscapeControlBytes(entry.id) + '\t' + EscapeControlBytes(entry.name) + '\t' +
+                   std::to_string(entry.count) + '\n';
+    }
     WriteStdout(out);
 }
 
@@ -57,15 +71,41 @@ void Write(YearDatabase& db, YearQueries& queries, const CliOptions& options)
     std::error_code ec;
     if (!std::filesystem::is_directory(options.output, ec))
         throw KorvaError("output folder " + options.output + " does not exist or is not a folder");
-    CliHost host(platform::StandardErrorIsTerminal());
+    const bool json = options.format == CliOptions::Format::Json;
+    CliHost::Settings settings{platform::StandardErrorIsTerminal(), options.quiet, json,
+                               static_cast<int>(options.clients.size()), false};
     if (options.all) {
-        WriteAllTransmittals(db, queries, host, options.family, FolderText(options.output));
-        return;
+        // The run reads each client table once and learns only then whether it lists the
+        // client: the tables of the family are the most there can be.
+        std::vector<std::string> tables;
+        ClientTables(db, NamesOf(options.family).masterPrefix, tables);
+        settings.clients = static_cast<int>(tables.size());
+        settings.clientsAtMost = true;
     }
-    std::vector<ClientItem> items;
-    for (const std::string& id : options.clients)
-        items.push_back({id, true});
-    WriteTransmittals(db, queries, host, options.family, items, FolderText(options.output));
+    CliHost host(settings);
+    try {
+        if (options.all) {
+            WriteAllTransmittals(db, queries, host, options.family, FolderText(options.output));
+        } else {
+            std::vector<ClientItem> items;
+            for (const std::string& id : options.clients)
+                items.push_back({id, true});
+            WriteTransmittals(db, queries, host, options.family, items, FolderText(options.output));
+        }
+    } catch (...) {
+        // The files of the earlier clients stay written: a script learns which ones.
+        if (json) {
+            try {
+                host.printJson();
+            } catch (const std::exception&) {
+                // The run's own error is the one to report.
+            }
+        }
+        throw;
+    }
+    if (json)
+        host.printJson();
+    host.printSummary();
 }
 
 int Run(const CliOptions& options)
@@ -75,7 +115,7 @@ int Run(const CliOptions& options)
     db.connect();
     YearQueries queries(db);
     if (options.command == CliOptions::Command::List)
-        List(db, queries, options.family);
+        List(db, queries, options);
     else
         Write(db, queries, options);
     return kExitOk;
@@ -99,7 +139,7 @@ int Main(const std::vector<std::string>& args)
             WriteStdout(kCliUsage);
             return kExitOk;
         case CliOptions::Command::Version:
-            WriteStdout(std::string("korva-cli ") + KORVA_VERSION + "\n");
+            WriteStdout(VersionText("korva-cli"));
             return kExitOk;
         default:
             return Run(options);

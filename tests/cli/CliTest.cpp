@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/JsonText.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "run/RecordingHost.h"
@@ -201,7 +204,8 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_EQ(help.out.rfind("Usage:", 0), 0u) << help.out;
     const CliResult version = cli({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("korva-cli ") + KORVA_VERSION + "\n");
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), std::string("korva-cli ") + KORVA_VERSION + "\n");
+    EXPECT_NE(version.out.find("Copyright (c) 2026 The KORVA authors\n"), std::string::npos) << version.out;
 }
 
 // A lost line on standard output is an error, never a success.
@@ -257,6 +261,137 @@ TEST_F(CliTest, ClientsAreTheirOwnAndListOnOneLineEach)
     const CliResult list = cli({"list", "--database", db.path(), "--family", "1095-C"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out, "abc\tCLIENT ABC INC\t1\nX\\tY\tONE\\r\\nTWO\\\\ \\x01\\x7F CAF\xC9\t1\n");
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+std::string Sha256Of(const std::string& path)
+{
+    const std::string command = "sha256sum '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    char hex[65] = {};
+    const bool read = pipe && std::fread(hex, 1, 64, pipe) == 64;
+    if (pipe)
+        pclose(pipe);
+    return read ? std::string(hex, 64) : "(sha256sum failed)";
+}
+
+std::size_t LineCount(const std::string& bytes)
+{
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// For scripts: one JSON document with each file's path, client, forms, bytes and SHA-256 as
+// they are on disk; the list as JSON, its Windows-1252 names in UTF-8.
+TEST_F(CliTest, JsonFormatsDescribeTheListAndTheWrittenFiles)
+{
+    const CliResult r = cli({"write", "--database", DbPath(), "--family", "1095-C", "--output", out(), "--client", "10",
+                             "--client", "b5", "--format", "json", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string expected = "{\"files\": [";
+    for (const char* id : {"10", "b5"}) {
+        const std::string bytes = ReadFileBytes(pathOf(id));
+        expected += std::string(id == std::string("10") ? "\n" : ",\n") + "  {\"path\": \"" + pathOf(id) +
+                    "\", \"client\": \"" + id + "\", \"forms\": " + std::to_string(LineCount(bytes) - 1) +
+                    ", \"bytes\": " + std::to_string(bytes.size()) + ", \"sha256\": \"" + Sha256Of(pathOf(id)) + "\"}";
+    }
+    EXPECT_EQ(r.out, expected + "\n]}\n");
+
+    const CliResult list = cli({"list", "--database", DbPath(), "--family=1095-C", "--format=json"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("{\"id\": \"10\", \"name\": \"CAF\xc3\xa9 TEN\", \"forms\": 2}"), std::string::npos)
+        << list.out;
+    EXPECT_EQ(LineCount(list.out), test::FixtureList1095C().size() + 2) << list.out;
+}
+
+// Progress tells where the whole run stands; the summary closes it; --quiet leaves errors only.
+TEST_F(CliTest, ProgressSummaryAndQuiet)
+{
+    const CliResult r = cli(write({"--client", "b5", "--client", "10"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("client 1 of 2: WORKING ON b5"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("client 2 of 2: WORKING ON 10"), std::string::npos) << r.err;
+    const std::size_t bytes = ReadFileBytes(pathOf("b5")).size() + ReadFileBytes(pathOf("10")).size();
+    const std::string summary = "korva-cli: wrote 2 files for 2 clients: ";
+    const std::size_t at = r.err.rfind(summary);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" forms, " + std::to_string(bytes) + " bytes in ", at), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with(" s\n")) << r.err;
+
+    const CliResult quiet = cli(write({"-q", "--client", "b5"}));
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, pathOf("b5") + "\n");
+    const CliResult failing = cli(write({"--quiet", "--client", "NOSUCH"}));
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_NE(failing.err.find("korva-cli: "), std::string::npos) << "errors are never silenced";
+}
+
+#ifdef KORVA_WINDOW
+// The window's --help and --version print and end without a display.
+TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay)
+{
+    for (const char* option : {"--help", "--version"}) {
+        const std::string command =
+            std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " KORVA_WINDOW " ") + option + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << option << ": " << output;
+        const std::string first = option == std::string("--help") ? "Usage: korva " : "korva " KORVA_VERSION "\n";
+        EXPECT_EQ(output.rfind(first, 0), 0u) << output;
+    }
+}
+#endif
+
+TEST_F(CliTest, FormatMustFitTheCommand)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "--family", "1095-C", "--format", "text"},
+          {"list", "--family", "1095-C", "--format", "xml"},
+          {"write", "--family", "1095-C", "--output", ".", "--all", "--format", "tsv"},
+          {"write", "--family", "1095-C", "--output", ".", "--all", "--quiet=yes"}}) {
+        const CliResult r = cli(args);
+        EXPECT_EQ(r.status, 2) << args[3] << " " << r.err;
+    }
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(JsonText, DecodesWindows1252AndKeepsPathsThatAreUtf8)
+{
+    struct Case {
+        std::string_view bytes;
+        const char* fromDatabase;
+        const char* asPath;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\"", "\"plain\""},
+        {"q\"b\\s", "\"q\\\"b\\\\s\"", "\"q\\\"b\\\\s\""},
+        {std::string_view("t\tn\nz\0d\x7f", 8), "\"t\\u0009n\\u000az\\u0000d\\u007f\"",
+         "\"t\\u0009n\\u000az\\u0000d\\u007f\""},
+        {"\x80 \x9f \xe9 \x81", "\"\xe2\x82\xac \xc5\xb8 \xc3\xa9 \\u0081\"",
+         "\"\xe2\x82\xac \xc5\xb8 \xc3\xa9 \\u0081\""},
+        {"/srv/caf\xc3\xa9/1", "\"/srv/caf\xc3\x83\xc2\xa9/1\"", "\"/srv/caf\xc3\xa9/1\""},
+        {"\xed\xa0\x80", "\"\xc3\xad\xc2\xa0\xe2\x82\xac\"",
+         "\"\xc3\xad\xc2\xa0\xe2\x82\xac\""}, // a surrogate is no UTF-8
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JsonFromWindows1252(c.bytes), c.fromDatabase) << c.bytes;
+        EXPECT_EQ(JsonFromPath(c.bytes), c.asPath) << c.bytes;
+    }
 }
 
 } // namespace

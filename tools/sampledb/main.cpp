@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/VersionText.h"
 #include "sampledb/SampleGenerator.h"
 
 namespace {
@@ -39,7 +40,8 @@ constexpr const char* kUsage =
     "  --with-faults          add clients FAULTB (1095-B), FAULTC and FAULTG (1095-C) that break\n"
     "                         each rule of the pre-filing check once (korva-cli check)\n"
     "  --plain                write an unencrypted SQLite file (for fuzzing corpora)\n"
-    "  --help                 show this text\n"
+    "  --help                 display this help and exit\n"
+    "  --version              output version information and exit\n"
     "Options given with --demo change the demo's settings.\n";
 
 struct UsageError {
@@ -114,6 +116,7 @@ void apply(SampleOptions& o, const std::string& option, const std::string& value
 
 struct Command {
     bool help = false;
+    bool version = false;
     std::string output;
     SampleOptions options;
 };
@@ -129,6 +132,8 @@ Command parse(const std::vector<std::string>& args)
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             c.help = true;
+        } else if (a == "--version") {
+            c.version = true;
         } else if (a == "--demo") {
             demo = true;
         } else if (a == "--plain") {
@@ -151,7 +156,7 @@ Command parse(const std::vector<std::string>& args)
     c.options.withFaults = withFaults;
     for (const auto& [option, value] : settings)
         apply(c.options, option, value);
-    if (!c.help && c.output.empty())
+    if (!c.help && !c.version && c.output.empty())
         throw UsageError{"--output FILE is required"};
     return c;
 }
@@ -167,8 +172,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korva-sample-db: %s\n\n%s", e.message.c_str(), kUsage);
         return 2;
     }
-    if (command.help) {
-        std::fputs(kUsage, stdout);
+    if (command.help || command.version) {
+        std::fputs(command.help ? kUsage : korva::VersionText("korva-sample-db").c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     try {
