@@ -56,9 +56,9 @@ set(CPACK_PACKAGE_CONTACT "The KORVA authors <korva@example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the District of Columbia's ACA transmittal files")
+# The short description is the summary above; this is the long one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "write the District of Columbia's ACA transmittal files
-KORVA reads the 2019 year database of the information-return product
+    "KORVA reads the 2019 year database of the information-return product
 FORMWRIGHT and writes the pipe-delimited transmittal files that the District
 of Columbia takes for Forms 1095-B and 1095-C: one file per client and form
 family. The year database is only read, never written.
