@@ -9,10 +9,10 @@ namespace korva {
 // before their text.
 const char* const kCliUsage =
     "Usage: korva-cli list [--database FILE] --family 1095-B|1095-C [--format tsv|json]\n"
-    "  or:  korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR\n"
-    "                       (--client ID... | --all) [--format text|json] [--quiet]\n"
-    "  or:  korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID... | --all)\n"
-    "                       [--format text|csv|json]\n"
+    "  or:  korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR (--client ID... | --all) "
+    "[--format text|json] [--quiet]\n"
+    "  or:  korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID... | --all) "
+    "[--format text|csv|json]\n"
     "List the clients of the 2019 year database that have DC forms of a family to file, write\n"
     "their transmittal files into DIR, byte for byte as the window writes them, or check them.\n"
     "\n"
