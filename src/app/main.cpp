@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "database of FORMWRIGHT, in a window. It opens the database that FORMWRIGHT remembers; the\n"
     "find button of the path field opens another one.\n"
     "\n"
+    "Options:\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
