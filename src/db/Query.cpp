@@ -11,6 +11,7 @@
 #include "db/Sqlite.h"
 #include "db/YearDatabase.h"
 #include "util/Escape.h"
+#include "util/Text.h"
 
 namespace korva {
 
@@ -48,8 +49,6 @@ std::size_t copyQuoted(const std::string& sql, std::size_t pos, std::string& out
     return end;
 }
 
-constexpr char upperAZ(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Field names are matched as the engine matches them: ASCII letters without regard to case. The
 // hash and the comparison fold case as they go, so a field read (about two hundred per I line)
 // neither allocates nor copies its name. The hash looks at the length and three letters only:
@@ -62,7 +61,7 @@ struct NoCaseHash {
         if (n == 0)
             return 0;
         const auto at = [&](std::size_t i) {
-            return static_cast<std::size_t>(static_cast<unsigned char>(upperAZ(name[i])));
+            return static_cast<std::size_t>(static_cast<unsigned char>(UpperAZ(name[i])));
         };
         return (n * 0x9E3779B1u) ^ (at(0) << 8) ^ (at(n / 2) << 16) ^ (at(n - 1) << 24);
     }
@@ -78,7 +77,7 @@ struct NoCaseEqual {
         if (std::memcmp(a.data(), b.data(), a.size()) == 0)
             return true;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            if (upperAZ(a[i]) != upperAZ(b[i]))
+            if (UpperAZ(a[i]) != UpperAZ(b[i]))
                 return false;
         }
         return true;
@@ -94,7 +93,7 @@ std::string unorderedText(const std::string& sql)
     std::string upper;
     upper.reserve(sql.size());
     for (char c : sql)
-        upper.push_back(upperAZ(c));
+        upper.push_back(UpperAZ(c));
     const std::size_t pos = upper.rfind(" ORDER BY ");
     if (pos == std::string::npos)
         return sql;
@@ -208,7 +207,7 @@ struct Query::Impl {
                 std::size_t end = i + 1;
                 while (end < sql.size() && isNameChar(sql[end]))
                     ++end;
-                const std::string name = sqlite::UpperAscii(std::string_view(sql).substr(i + 1, end - i - 1));
+                const std::string name = UpperAZ(std::string_view(sql).substr(i + 1, end - i - 1));
                 if (name == kTableParam) {
                     auto it = params.find(name);
                     if (it == params.end())
@@ -264,7 +263,7 @@ struct Query::Impl {
 
     std::string tableAfterFrom() const
     {
-        const std::string upper = sqlite::UpperAscii(sql);
+        const std::string upper = UpperAZ(sql);
         std::size_t pos = upper.find(" FROM ");
         if (pos == std::string::npos)
             return "the query";
@@ -288,10 +287,10 @@ struct Query::Impl {
             database().checkPlainTable(source);
         PreparedQuery entry;
         entry.sql = text;
-        entry.statement.reset(database().prepare(text));
+        entry.statement = database().prepare(text);
         sqlite3_stmt* s = entry.statement.get();
         for (int i = 0, n = sqlite3_column_count(s); i < n; ++i)
-            entry.columns.try_emplace(sqlite::UpperAscii(sqlite3_column_name(s, i)), i);
+            entry.columns.try_emplace(UpperAZ(sqlite3_column_name(s, i)), i);
         return kept.emplace(text, std::move(entry)).first->second;
     }
 
@@ -303,7 +302,11 @@ struct Query::Impl {
             if (it == params.end())
                 throw DbError("the parameter " + std::string(name ? name : "?") + " of the query on " + source +
                               " has no value");
-            sqlite3_bind_text(s, i, it->second.data(), static_cast<int>(it->second.size()), SQLITE_TRANSIENT);
+            const int rc =
+                sqlite3_bind_text(s, i, it->second.data(), static_cast<int>(it->second.size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK)
+                sqlite::ThrowError(database().handle(), rc,
+                                   "the parameter " + std::string(name) + " of the query on " + source);
         }
     }
 
@@ -382,10 +385,7 @@ void Query::setSql(std::string sql)
 
 const std::string& Query::sql() const { return m_impl->sql; }
 
-void Query::setParam(std::string_view name, std::string value)
-{
-    m_impl->params[sqlite::UpperAscii(name)] = std::move(value);
-}
+void Query::setParam(std::string_view name, std::string value) { m_impl->params[UpperAZ(name)] = std::move(value); }
 
 void Query::open()
 {
@@ -422,8 +422,7 @@ int Query::recordCount()
         return 0;
     if (d.count < 0) {
         if (!d.current->counter)
-            d.current->counter.reset(
-                d.database().prepare("SELECT COUNT(*) FROM (" + unorderedText(d.current->sql) + ")"));
+            d.current->counter = d.database().prepare("SELECT COUNT(*) FROM (" + unorderedText(d.current->sql) + ")");
         sqlite3_stmt* s = d.current->counter.get();
         d.bind(s);
         const int rc = sqlite3_step(s);

@@ -5,6 +5,10 @@
 
 namespace korva::sqlite {
 
+void StatementDeleter::operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+
+void ConnectionDeleter::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+
 void ConfigureEngine() noexcept
 {
     // The engine takes settings only before it starts; once started (another connection came
@@ -45,16 +49,6 @@ void Execute(sqlite3* db, const char* sql, std::string_view context)
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         ThrowError(db, rc, context);
-}
-
-std::string UpperAscii(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
 }
 
 } // namespace korva::sqlite

@@ -15,6 +15,7 @@
 #include "db/Query.h"
 #include "db/Sqlite.h"
 #include "platform/Platform.h"
+#include "util/Text.h"
 
 namespace korva {
 
@@ -84,10 +85,10 @@ void checkCipherEngine(sqlite3* db)
 
 bool isVirtualTable(const char* createSql)
 {
-    return createSql && sqlite::UpperAscii(std::string_view(createSql).substr(0, 14)) == "CREATE VIRTUAL";
+    return createSql && UpperAZ(std::string_view(createSql).substr(0, 14)) == "CREATE VIRTUAL";
 }
 
-bool equalsNoCase(const char* a, const char* b) { return sqlite::UpperAscii(a) == sqlite::UpperAscii(b); }
+bool equalsNoCase(const char* a, const char* b) { return UpperAZ(a) == UpperAZ(b); }
 
 } // namespace
 
@@ -138,7 +139,7 @@ struct YearDatabase::Guard {
             // no other database than the year database is attached, so it is one of its tables.
             if (database ? std::strcmp(database, "main") != 0 : !(a4 && *a4 == '\0'))
                 return refuse("only the year database itself can be read");
-            if (a3 && (equalsNoCase(a3, "sqlite_master") || isPlain(sqlite::UpperAscii(a3))))
+            if (a3 && (equalsNoCase(a3, "sqlite_master") || isPlain(UpperAZ(a3))))
                 return SQLITE_OK;
             return refuse(std::string(a3 ? a3 : "") + " is not a plain table of the year database", true);
         case SQLITE_FUNCTION:
@@ -188,10 +189,10 @@ void YearDatabase::sizePageCache(std::int64_t kibibytes)
     // The authorizer lets this one statement of ours through, and nothing else.
     m_guard->sizingCache = true;
     const int rc =
-        sqlite3_exec(m_db, ("PRAGMA cache_size = -" + std::to_string(wanted)).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db.get(), ("PRAGMA cache_size = -" + std::to_string(wanted)).c_str(), nullptr, nullptr, nullptr);
     m_guard->sizingCache = false;
     if (rc != SQLITE_OK)
-        sqlite::ThrowError(m_db, rc, m_fileName);
+        sqlite::ThrowError(m_db.get(), rc, m_fileName);
     m_pageCacheKiB = wanted;
 }
 
@@ -271,7 +272,7 @@ void YearDatabase::openChecked(const std::string& salt)
         return static_cast<Guard*>(guard)->authorize(action, a3, a4, database, view);
     };
     sqlite3_set_authorizer(db.get(), authorize, m_guard.get());
-    m_db = db.release();
+    m_db = std::move(db);
 }
 
 void YearDatabase::loadTables(sqlite3* db)
@@ -291,7 +292,7 @@ void YearDatabase::loadTables(sqlite3* db)
             kind = Guard::Kind::View;
         else if (isVirtualTable(sql))
             kind = Guard::Kind::Virtual;
-        objects.emplace(sqlite::UpperAscii(name), kind);
+        objects.emplace(UpperAZ(name), kind);
     }
     if (rc != SQLITE_DONE)
         sqlite::ThrowError(db, rc, m_fileName);
@@ -304,10 +305,7 @@ void YearDatabase::disconnect()
         query->close();
         query->releaseStatements();
     }
-    if (m_db) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
+    m_db.reset();
 }
 
 void YearDatabase::close() { disconnect(); }
@@ -316,11 +314,11 @@ void YearDatabase::tableNames(std::vector<std::string>& names) noexcept
 {
     names.clear();
     try {
-        sqlite::StatementPtr statement(prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table'"));
+        const sqlite::StatementPtr statement = prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table'");
         while (sqlite3_step(statement.get()) == SQLITE_ROW) {
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
             const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
-            const std::string upperName = name ? sqlite::UpperAscii(name) : std::string();
+            const std::string upperName = name ? UpperAZ(name) : std::string();
             if (name && !isVirtualTable(sql) && upperName.rfind("SQLITE_", 0) != 0)
                 names.emplace_back(name);
         }
@@ -332,7 +330,7 @@ void YearDatabase::tableNames(std::vector<std::string>& names) noexcept
 sqlite3* YearDatabase::handle()
 {
     connect();
-    return m_db;
+    return m_db.get();
 }
 
 void YearDatabase::attach(Query* query)
@@ -343,17 +341,18 @@ void YearDatabase::attach(Query* query)
 
 void YearDatabase::detach(Query* query) { std::erase(m_queries, query); }
 
-sqlite3_stmt* YearDatabase::prepare(const std::string& sql)
+sqlite::StatementPtr YearDatabase::prepare(const std::string& sql)
 {
     sqlite3* db = handle();
     for (int attempt = 0;; ++attempt) {
         m_guard->refusal.clear();
         m_guard->unknownTable = false;
-        sqlite3_stmt* statement = nullptr;
-        const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+        sqlite::StatementPtr statement(raw);
         if (rc == SQLITE_OK)
             return statement;
-        sqlite3_finalize(statement);
+        statement.reset();
         if (m_guard->refusal.empty())
             sqlite::ThrowError(db, rc);
         // The product may have created the table since we connected: look again, once.
@@ -368,9 +367,9 @@ sqlite3_stmt* YearDatabase::prepare(const std::string& sql)
 void YearDatabase::checkPlainTable(const std::string& table)
 {
     handle();
-    const std::string name = sqlite::UpperAscii(table);
+    const std::string name = UpperAZ(table);
     if (!m_guard->objects.count(name))
-        loadTables(m_db); // the product may have created it since we connected
+        loadTables(m_db.get()); // the product may have created it since we connected
     auto it = m_guard->objects.find(name);
     if (it == m_guard->objects.end() || it->second == Guard::Kind::Plain)
         return; // a missing table is the engine's to report: "no such table: ..."
@@ -381,17 +380,17 @@ void YearDatabase::checkPlainTable(const std::string& table)
 
 std::string YearDatabase::storedTableName(const std::string& name)
 {
-    sqlite::StatementPtr statement(
-        prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    const sqlite::StatementPtr statement =
+        prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     const int bound =
         sqlite3_bind_text(statement.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     if (bound != SQLITE_OK)
-        sqlite::ThrowError(m_db, bound, m_fileName);
+        sqlite::ThrowError(m_db.get(), bound, m_fileName);
     const int rc = sqlite3_step(statement.get());
     if (rc == SQLITE_DONE)
         return {};
     if (rc != SQLITE_ROW)
-        sqlite::ThrowError(m_db, rc, m_fileName);
+        sqlite::ThrowError(m_db.get(), rc, m_fileName);
     const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
     return stored ? std::string(stored, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)))
                   : std::string();
@@ -410,8 +409,8 @@ void ReadTransaction::end() noexcept
 {
     if (!m_db)
         return;
-    if (m_db->connected()) {
-        sqlite3* db = m_db->handle();
+    // The connection as it stands: ending never connects (it may have been closed meanwhile).
+    if (sqlite3* db = m_db->openHandle()) {
         if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "db/SqliteHandles.h"
 #include "platform/Platform.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace korva {
 
@@ -49,6 +47,8 @@ public:
 
     // The engine handle for the query component; connects first when needed.
     sqlite3* handle();
+    // The open connection, or null: never connects, never throws.
+    sqlite3* openHandle() const noexcept { return m_db.get(); }
 
     // Query components register themselves so that disconnect can close them.
     void attach(Query* query);
@@ -57,8 +57,8 @@ public:
     // Prepares a statement for the query component (connecting first when needed). Only reads
     // of the file's plain tables and the COUNT function are allowed: a view, a virtual table or
     // any other function or statement is refused with a DbError, so that a crafted file cannot
-    // run code of the engine that we never call. The caller owns (and finalizes) the statement.
-    sqlite3_stmt* prepare(const std::string& sql);
+    // run code of the engine that we never call. The statement finalizes itself.
+    sqlite::StatementPtr prepare(const std::string& sql);
     // Sizes the engine's page cache to about this many KiB, kept within the engine's default
     // (2 MB) and kMaxPageCacheKiB; a smaller size frees the pages beyond it. A client's master
     // query walks its forms in last-name order, one table page per row: a big client whose
@@ -91,7 +91,7 @@ private:
     std::string m_fileName;
     std::string m_password = kPassword;
     bool m_plainImage = false; // an unencrypted file, opened without a key (fuzzers only)
-    sqlite3* m_db = nullptr;
+    sqlite::ConnectionPtr m_db;
     std::optional<platform::FileIdentity> m_identity; // of the file opened, to notice a replaced file
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;

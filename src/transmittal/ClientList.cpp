@@ -15,11 +15,8 @@ namespace {
 constexpr const char* kCountSql = "SELECT COUNT(*) AS R FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:STATE)";
 constexpr const char* kClientByYearSql = "SELECT * FROM CLIENT WHERE ID = :ID AND TAXYEAR = :YEAR";
 
-unsigned char FoldAZ(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
+// A to Z folded down (so that "_" sorts before letters), compared as unsigned bytes.
+unsigned char FoldAZ(char c) { return static_cast<unsigned char>(LowerAZ(c)); }
 
 // Table names in the order the product's users see them: letters compared without regard to
 // case (a to z only, so that Windows-1252 bytes keep their place), then the bytes themselves so

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/RecordLine.h"
 
+#include "util/Text.h"
+
 namespace korva {
 
 namespace {
@@ -8,8 +10,6 @@ namespace {
 // A "|" would split one value into two, and a CR or LF would split one record into two lines of
 // the file: each becomes one blank, so the value keeps its length.
 constexpr bool breaksLine(char c) { return c == '|' || c == '\r' || c == '\n'; }
-
-constexpr char upperAZ(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool needsQuotes(const std::string& entry)
 {
@@ -73,7 +73,7 @@ std::string FinishLine(std::string_view delimited)
     for (char c : unquoted) {
         if (c == ' ' && !line.empty() && line.back() == ' ')
             continue;
-        line.push_back(upperAZ(c));
+        line.push_back(UpperAZ(c));
     }
     line.push_back('|');
     return line;
@@ -102,7 +102,7 @@ std::string RecordLine(const Fields& fields)
                 continue;
             if (c == ' ' && out != begin && out[-1] == ' ')
                 continue;
-            *out++ = upperAZ(c);
+            *out++ = UpperAZ(c);
         }
     }
     *out++ = '|';

@@ -71,10 +71,8 @@ std::string Trimmed(std::string_view text)
 std::string UpperAZ(std::string_view text)
 {
     std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : result)
+        c = UpperAZ(c);
     return result;
 }
 

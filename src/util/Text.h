@@ -27,7 +27,11 @@ std::string AddPeriod(std::string_view text);
 
 // The text without its leading and trailing characters of code 0 to 32.
 std::string Trimmed(std::string_view text);
-// Letters a to z upper-cased; every other byte unchanged.
+// The one ASCII case folding of the project: letters a to z upper-cased (or A to Z lower-cased),
+// every other byte unchanged, so that Windows-1252 letters keep their bytes. The engine compares
+// names the same way.
+constexpr char UpperAZ(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char LowerAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string UpperAZ(std::string_view text);
 
 // Value rules that turn a read field into the text of a record value.
