@@ -8,6 +8,7 @@
 #include "db/Schema.h"
 #include "db/YearDatabase.h"
 #include "sampledb/SampleGenerator.h"
+#include "support/Env.h"
 #include "support/TempDir.h"
 
 using namespace korva;
@@ -15,11 +16,7 @@ using namespace korva::test;
 
 namespace {
 
-int run(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::string& command) { return RunCommand(command); }
 
 std::string tool() { return KORVA_SAMPLE_DB; }
 
@@ -83,6 +80,9 @@ TEST(SampleDatabase, DemoOpensInTheSqlcipherShell)
     ASSERT_EQ(run(tool() + " --demo --output " + path + " > " + dir.file("out.txt")), 0);
     EXPECT_NE(ReadFileBytes(dir.file("out.txt")).find("12 clients"), std::string::npos);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "the sqlcipher shell is a Linux program; the Windows build reads the demo in the other tests";
+#endif
     // SQLCipher 4's shell answers the key with "ok" and reads SQLCipher 3's format only when told.
     WriteFileBytes(dir.file("shell.sql"),
                    "PRAGMA key='KQ7354KQ7354';\nPRAGMA cipher_compatibility = 3;\nSELECT count(*) FROM CLIENT;\n");

@@ -321,11 +321,26 @@ TEST(YearDatabaseConnection, QueriesSurviveTheConnectionGoingAway)
 TEST(YearDatabaseConnection, RefusesAnythingButReadingPlainTables)
 {
     FixtureDb file("FW2019.abs", false);
-    for (const char* sql :
-         {"CREATE TABLE T94C (Id TEXT, Name1 TEXT)", "CREATE VIEW CLIENT AS SELECT printf('%s', Id) AS Id FROM T94C",
-          "CREATE VIEW SPONSOR AS SELECT Id FROM T94C", "CREATE VIRTUAL TABLE T5CM200 USING fts3(LastName)",
-          "CREATE VIRTUAL TABLE ALEGROUP USING rtree(id, a, b)"})
+    for (const char* sql : {"CREATE TABLE T94C (Id TEXT, Name1 TEXT)",
+                            "CREATE VIEW CLIENT AS SELECT printf('%s', Id) AS Id FROM T94C",
+                            "CREATE VIEW SPONSOR AS SELECT Id FROM T94C"})
         file.writer().exec(sql);
+    // The Windows engine is built without FTS3 and R-Tree: a virtual table it cannot even create
+    // cannot reach it either, so those cases apply only where the module exists.
+    std::vector<std::string> virtualTables;
+    for (const auto& [table, sql] : {std::pair{"T5CM200", "CREATE VIRTUAL TABLE T5CM200 USING fts3(LastName)"},
+                                     std::pair{"ALEGROUP", "CREATE VIRTUAL TABLE ALEGROUP USING rtree(id, a, b)"}}) {
+        try {
+            file.writer().exec(sql);
+            virtualTables.push_back(table);
+        } catch (const std::exception& e) {
+            if (!contains(e.what(), "no such module"))
+                throw;
+        }
+    }
+#ifndef _WIN32
+    EXPECT_EQ(virtualTables.size(), 2u) << "the Linux engine has both modules";
+#endif
     file.finish();
     YearDatabase db;
     db.setFileName(file.path());
@@ -348,6 +363,10 @@ TEST(YearDatabaseConnection, RefusesAnythingButReadingPlainTables)
         {"SELECT COUNT(*) AS R FROM T94C", "", "(no error)"},
     };
     for (const Case& c : cases) {
+        const bool virtualCase = c.expected.find("is not a plain table") != std::string::npos;
+        const std::string virtualName = c.table.empty() ? "ALEGROUP" : c.table;
+        if (virtualCase && std::count(virtualTables.begin(), virtualTables.end(), virtualName) == 0)
+            continue;
         Query q(db, c.sql);
         q.setParam("ID", "100");
         q.setParam("FILESPEC", c.table);

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include "support/Fixture.h"
+#include "support/Env.h"
 #include "support/TempDir.h"
 #include "ui/TfmKORVAMain.h"
 
@@ -32,7 +33,7 @@ inline QApplication& TestApp()
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
-        setenv("XDG_CONFIG_HOME", ConfigHome().path().c_str(), 1);
+        SetEnv("XDG_CONFIG_HOME", ConfigHome().path().string());
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QApplication(argc, argv);
     }();

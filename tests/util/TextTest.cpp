@@ -9,6 +9,7 @@
 
 #include <QLocale>
 
+#include "support/Env.h"
 #include "support/TempDir.h"
 #include "util/Amount.h"
 #include "util/Date.h"
@@ -147,7 +148,7 @@ public:
         const std::string command =
             "localedef -i de_DE -f ISO-8859-1 --no-archive " + m_folder.file("de_DE") + " >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
-            setenv("LOCPATH", m_folder.path().c_str(), 1);
+            test::SetEnv("LOCPATH", m_folder.path().string());
             select();
         }
     }
@@ -162,9 +163,13 @@ public:
 private:
     bool select()
     {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE.ISO-8859-1"}) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE.ISO-8859-1", "German_Germany.1252"}) {
             if (std::setlocale(LC_ALL, name)) {
-                std::locale::global(std::locale(name));
+                try {
+                    std::locale::global(std::locale(name));
+                } catch (const std::runtime_error&) {
+                    // MinGW's C++ library knows only the "C" locale; the C library's is switched.
+                }
                 QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
                 m_active = true;
                 return true;
