@@ -69,7 +69,7 @@ void List(YearDatabase& db, YearQueries& queries, const CliOptions& options)
 void Write(YearDatabase& db, YearQueries& queries, const CliOptions& options)
 {
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.output, ec))
+    if (!std::filesystem::is_directory(platform::FileSystemPath(options.output), ec))
         throw KorvaError("output folder " + options.output + " does not exist or is not a folder");
     const bool json = options.format == CliOptions::Format::Json;
     CliHost::Settings settings{platform::StandardErrorIsTerminal(), options.quiet, json,
@@ -160,5 +160,5 @@ int main(int argc, char** argv)
     // A reader that went away (korva-cli list | head -1) is a write error like any other: exit
     // status 1 with a message, not death by signal.
     korva::platform::IgnoreBrokenPipe();
-    return korva::Main(std::vector<std::string>(argv + 1, argv + argc));
+    return korva::Main(korva::platform::ProgramArguments(argc, argv));
 }

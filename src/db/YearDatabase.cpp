@@ -44,7 +44,8 @@ std::string checkFile(const std::string& path, bool plainImage)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::path file = platform::FileSystemPath(path);
+    const fs::file_status status = fs::status(file, ec);
     if (status.type() == fs::file_type::not_found)
         throw DbError(path + ": no such file", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     if (status.type() == fs::file_type::directory)
@@ -53,14 +54,14 @@ std::string checkFile(const std::string& path, bool plainImage)
         throw DbError(path + ": " + reasonOf(ec.value(), ec.message()), SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     if (status.type() != fs::file_type::regular)
         throw DbError(path + ": not a regular file", SQLITE_CANTOPEN, SQLITE_CANTOPEN);
-    if (fs::file_size(path, ec) == 0 && !ec)
+    if (fs::file_size(file, ec) == 0 && !ec)
         throw DbError(path + ": the file is empty, not a year database", SQLITE_NOTADB, SQLITE_NOTADB);
 
     if (plainImage)
         return {};
     char header[sizeof kPlainSqliteHeader] = {};
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) {
         const int error = errno != 0 ? errno : EIO;
         throw DbError(path + ": " + reasonOf(error, std::generic_category().message(error)), SQLITE_CANTOPEN,

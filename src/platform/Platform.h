@@ -10,10 +10,12 @@
 // wide names at the system call). Errors are KorvaError with a text a user can act on.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva::platform {
 
@@ -21,6 +23,21 @@ namespace korva::platform {
 
 // The separator put between a folder and a file name ('/' on POSIX, '\' on Windows).
 char FolderSeparator();
+
+// The folder part of a path: everything up to and including its last '/' on POSIX, its last '\'
+// or ':' on Windows ("D:\Apps\2019DATA\FW2019.abs" gives "D:\Apps\2019DATA\", "D:x.abs" gives
+// "D:"); empty when there is none.
+std::string FolderPart(std::string_view path);
+
+// The path as std::filesystem and the file streams take it: the bytes as they are on POSIX, read as
+// UTF-8 on Windows (where a narrow std::string would go through the ANSI code page).
+std::filesystem::path FileSystemPath(const std::string& path);
+
+// ---- Arguments -----------------------------------------------------------------------------
+
+// The program's arguments after its name, as bytes: on POSIX argv as given, on Windows the UTF-16
+// command line in UTF-8 (argv there is in the ANSI code page, which cannot carry every name).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // ---- The path FORMWRIGHT remembers ---------------------------------------------------------
 

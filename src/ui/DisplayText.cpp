@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -10,10 +11,10 @@ namespace korva {
 
 namespace {
 // Windows-1252 at 0x80-0x9F; 0xFFFD where the code page defines no character.
-constexpr std::array<char16_t, 32> kHighControls{
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHighControls{0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                                 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 } // namespace
 
@@ -38,15 +39,22 @@ QString DisplayText(std::string_view bytes)
     return text;
 }
 
+#ifdef Q_OS_WIN
+// Paths are UTF-8 on Windows (what SQLCipher and the wide file API layer take), never the ANSI code
+// page, and they carry Windows' own separator, so that the folder text ends in "\".
+QString PathText(const std::string& path)
+{
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+std::string PathBytes(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
+#else
 QString PathText(const std::string& path)
 {
     return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
-std::string PathBytes(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+#endif
 
 } // namespace korva

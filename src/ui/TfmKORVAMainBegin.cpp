@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "platform/Platform.h"
 #include "transmittal/TransmittalFile.h"
 #include "ui/DisplayText.h"
 
@@ -16,17 +17,13 @@ namespace korva {
 namespace {
 constexpr std::string_view kYearFolder = "2019DATA";
 
-bool folderExists(const std::string& path)
-{
-    return QFileInfo(PathText(path)).isDir();
-}
+bool folderExists(const std::string& path) { return QFileInfo(PathText(path)).isDir(); }
 
 } // namespace
 
 std::string BeginBaseFolder(const std::string& databasePath)
 {
-    const std::size_t last = databasePath.find_last_of('/');
-    std::string base = last == std::string::npos ? std::string() : databasePath.substr(0, last + 1);
+    std::string base = platform::FolderPart(databasePath);
     // The product keeps its year data in a "2019DATA" folder; the filings belong in the "AIR"
     // folder beside it when there is one.
     const std::size_t year = databasePath.find(kYearFolder);

@@ -5,29 +5,15 @@
 #include <QAction>
 #include <QLineEdit>
 
+#include "platform/Platform.h"
 #include "ui/DisplayText.h"
 #include "util/Text.h"
 
 namespace korva {
 
-namespace {
-// Everything up to and including the last folder separator; empty when there is none.
-std::string folderPart(const std::string& path)
-{
-    const std::size_t last = path.find_last_of('/');
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-} // namespace
+std::string TfmKORVAMain::databaseText() const { return PathBytes(edDatabase->text()); }
 
-std::string TfmKORVAMain::databaseText() const
-{
-    return PathBytes(edDatabase->text());
-}
-
-void TfmKORVAMain::setDatabaseText(const std::string& path)
-{
-    edDatabase->setText(PathText(path));
-}
+void TfmKORVAMain::setDatabaseText(const std::string& path) { edDatabase->setText(PathText(path)); }
 
 bool TfmKORVAMain::OpenDatabase(const std::string& path)
 {
@@ -60,7 +46,7 @@ void TfmKORVAMain::edDatabaseButtonClick()
 {
     const std::string shown = databaseText();
     if (!Trimmed(shown).empty())
-        m_openFolder = folderPart(shown);
+        m_openFolder = platform::FolderPart(shown);
     const std::optional<std::string> chosen = m_dialogs.openDatabaseFile(
         {"Locate the 2019 database to be used:", "2019 Database", "FW2019.abs", m_openFolder});
     if (!chosen)

@@ -172,8 +172,8 @@ TEST(SampleDatabase, CommandLineExitStatus)
     const std::pair<std::string, int> cases[] = {
         {"--help", 0},
         {"--output " + dir.file("a.abs") + " --clients 1 --forms 2", 0},
-        {"--clients 1", 2},                                   // no --output
-        {"--output " + dir.file("b.abs") + " --bogus 1", 2},  // unknown option
+        {"--clients 1", 2},                                    // no --output
+        {"--output " + dir.file("b.abs") + " --bogus 1", 2},   // unknown option
         {"--output " + dir.file("b.abs") + " --forms 9-3", 2}, // minimum above maximum
         {"--output " + dir.file("b.abs") + " --void 1.5", 2},  // not a share
         {"--output " + dir.file("b.abs") + " --seed", 2},      // value missing

@@ -321,9 +321,9 @@ TEST(YearDatabaseConnection, QueriesSurviveTheConnectionGoingAway)
 TEST(YearDatabaseConnection, RefusesAnythingButReadingPlainTables)
 {
     FixtureDb file("FW2019.abs", false);
-    for (const char* sql : {"CREATE TABLE T94C (Id TEXT, Name1 TEXT)",
-                            "CREATE VIEW CLIENT AS SELECT printf('%s', Id) AS Id FROM T94C",
-                            "CREATE VIEW SPONSOR AS SELECT Id FROM T94C"})
+    for (const char* sql :
+         {"CREATE TABLE T94C (Id TEXT, Name1 TEXT)", "CREATE VIEW CLIENT AS SELECT printf('%s', Id) AS Id FROM T94C",
+          "CREATE VIEW SPONSOR AS SELECT Id FROM T94C"})
         file.writer().exec(sql);
     // The Windows engine is built without FTS3 and R-Tree: a virtual table it cannot even create
     // cannot reach it either, so those cases apply only where the module exists.

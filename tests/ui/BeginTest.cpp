@@ -3,16 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/Platform.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/WindowTestSupport.h"
 
 namespace korva::test {
 namespace {
+
+// A path written with "/" in the platform's own separators.
+std::string Native(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', platform::FolderSeparator());
+    return path;
+}
 
 TEST(BeginBaseFolder, DatabaseFolderOrTheSiblingAirFolder)
 {
@@ -28,18 +38,42 @@ TEST(BeginBaseFolder, DatabaseFolderOrTheSiblingAirFolder)
         std::string base;
     };
     const Case cases[] = {
-        {top + "/with/2019DATA/FW2019.abs", top + "/with/AIR"},
-        {top + "/with/2019DATA/2019DATA/FW2019.abs", top + "/with/AIR"}, // the first occurrence counts
-        {top + "/without/2019DATA/FW2019.abs", top + "/without/2019DATA/"},
-        {top + "/lower/2019data/FW2019.abs", top + "/lower/2019data/"},
-        {top + "/plain/FW2019.abs", top + "/plain/"},
-        {"2019DATA/FW2019.abs", "2019DATA/"}, // at the very start: no sibling to look for
+        {top + Native("/with/2019DATA/FW2019.abs"), top + Native("/with/AIR")},
+        {top + Native("/with/2019DATA/2019DATA/FW2019.abs"), top + Native("/with/AIR")}, // the first occurrence counts
+        {top + Native("/without/2019DATA/FW2019.abs"), top + Native("/without/2019DATA/")},
+        {top + Native("/lower/2019data/FW2019.abs"), top + Native("/lower/2019data/")},
+        {top + Native("/plain/FW2019.abs"), top + Native("/plain/")},
+        {Native("2019DATA/FW2019.abs"), Native("2019DATA/")}, // at the very start: no sibling to look for
         {"FW2019.abs", ""},
         {"", ""},
+#ifdef _WIN32
+        // The folder part ends at the last "\" or ":".
+        {"D:FW2019.abs", "D:"},
+        {"D:\\Apps\\2019DATA:FW2019.abs", "D:\\Apps\\2019DATA:"},
+#endif
     };
     for (const Case& c : cases)
         EXPECT_EQ(BeginBaseFolder(c.path), c.base) << c.path;
 }
+
+#ifdef _WIN32
+// The product's own layout on a drive of its own: D:\Apps\2019DATA\FW2019.abs gives D:\Apps\AIR once
+// that folder exists. Needs a fixed drive D: without an Apps folder (the Wine prefix of the build
+// has one).
+TEST(BeginBaseFolder, TheAirFolderBesideTheProductsDataOnDriveD)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (GetDriveTypeW(L"D:\\") != DRIVE_FIXED || fs::exists("D:\\Apps", ec))
+        GTEST_SKIP() << "no fixed drive D: with room for an Apps folder";
+    ASSERT_TRUE(fs::create_directories("D:\\Apps\\2019DATA"));
+    const std::string path = "D:\\Apps\\2019DATA\\FW2019.abs";
+    EXPECT_EQ(BeginBaseFolder(path), "D:\\Apps\\2019DATA\\");
+    fs::create_directory("D:\\Apps\\AIR");
+    EXPECT_EQ(BeginBaseFolder(path), "D:\\Apps\\AIR");
+    fs::remove_all("D:\\Apps", ec);
+}
+#endif
 
 class BeginTest : public ::testing::Test {
 protected:
@@ -69,7 +103,7 @@ TEST_F(BeginTest, CancelOrNoChangesNothing)
     w.btOK->click(); // folder dialog cancelled
     ASSERT_EQ(dialogs.folderRequests.size(), 1u);
     EXPECT_EQ(dialogs.folderRequests[0].title, "Confirm Folder for Transmittal ...");
-    EXPECT_EQ(dialogs.folderRequests[0].baseFolder, m_db.dir().path().string() + "/");
+    EXPECT_EQ(dialogs.folderRequests[0].baseFolder, m_db.dir().path().string() + platform::FolderSeparator());
     EXPECT_EQ(dialogs.folderRequests[0].selected, "");
     EXPECT_TRUE(dialogs.shown.empty());
 
@@ -78,8 +112,8 @@ TEST_F(BeginTest, CancelOrNoChangesNothing)
     w.btOK->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "confirm");
-    EXPECT_EQ(dialogs.shown[0].text,
-              "Transmittal will be written to \r\n\r\n" + m_out.path().string() + "/\r\n\r\nOkay to proceed?");
+    EXPECT_EQ(dialogs.shown[0].text, "Transmittal will be written to \r\n\r\n" + m_out.path().string() +
+                                         platform::FolderSeparator() + "\r\n\r\nOkay to proceed?");
     EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
     EXPECT_TRUE(w.Meter->isHidden());
     EXPECT_TRUE(w.pnMessage->isHidden());

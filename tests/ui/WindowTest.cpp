@@ -75,7 +75,7 @@ TEST_F(WindowTest, StartsWithoutRememberedPathQuietlyAndWritesNoSettings)
     EXPECT_EQ(w.size(), QSize(490, 348));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     // Reading the remembered path never creates the key or its file.
-    EXPECT_FALSE(std::filesystem::exists(RememberedFolder()));
+    EXPECT_FALSE(RememberedSettingsExist());
 
     // With no database, a family only records its prefix.
     w.b1095c->click();
@@ -196,7 +196,11 @@ TEST_F(WindowTest, ARememberedPathThatCannotBeOpenedLeavesTheBoxEmptyWithoutAMes
 
 TEST_F(WindowTest, ARememberedValueThatIsNotOneTextIsReportedOnceTheWindowIsUp)
 {
+#ifdef _WIN32
+    RememberRegistryValue(REG_BINARY, L"not a text");
+#else
     Remember("FW2019=@ByteArray(" + s_db->path() + ")");
+#endif
     EXPECT_THROW(platform::ReadRememberedPath(), KorvaError);
     TfmKORVAMain w(dialogs);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -227,7 +231,13 @@ TEST_F(WindowTest, ASettingsFileThatIsAFifoIsNoRememberedDatabase)
 
 TEST_F(WindowTest, RememberedPathIsReadUpToItsFirstNul)
 {
+#ifdef _WIN32
+    const std::string path = s_db->path();
+    RememberRegistryValue(REG_SZ, std::filesystem::path(std::u8string(path.begin(), path.end())).wstring() +
+                                      std::wstring(L"\0tail", 5));
+#else
     Remember("FW2019=\"" + s_db->path() + "\\0tail\"");
+#endif
     EXPECT_EQ(platform::ReadRememberedPath().path, s_db->path());
 }
 
@@ -245,7 +255,7 @@ TEST_F(WindowTest, PickingAnotherDatabaseRebuildsAndTheRestoreButtonBringsBackOn
     EXPECT_EQ(asked.title, "Locate the 2019 database to be used:");
     EXPECT_EQ(asked.filterName, "2019 Database");
     EXPECT_EQ(asked.filterPattern, "FW2019.abs");
-    EXPECT_EQ(asked.initialFolder, s_db->dir().path().string() + "/");
+    EXPECT_EQ(asked.initialFolder, s_db->dir().path().string() + platform::FolderSeparator());
 
     EXPECT_EQ(shownPath(w), s_other->path());
     EXPECT_EQ(w.ABSCYear().fileName(), s_other->path());

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
 
-#include "support/Fixture.h"
 #include "support/Env.h"
+#include "support/Fixture.h"
 #include "support/TempDir.h"
 #include "ui/TfmKORVAMain.h"
 
@@ -40,6 +44,31 @@ inline QApplication& TestApp()
     return *app;
 }
 
+#ifdef _WIN32
+// On Windows the product keeps the path in the current user's registry (the test prefix's own).
+inline void RememberRegistryValue(DWORD type, const std::wstring& data)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"FORMWRIGHT\\DATABASE", L"FW2019", type, data.data(),
+                    static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+}
+
+inline void RememberPath(const std::string& path)
+{
+    const std::u8string text(path.begin(), path.end());
+    RememberRegistryValue(REG_SZ, std::filesystem::path(text).wstring() + L'\0');
+}
+
+inline void ForgetRemembered() { RegDeleteTreeW(HKEY_CURRENT_USER, L"FORMWRIGHT"); }
+
+inline bool RememberedSettingsExist()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"FORMWRIGHT", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+#else
 inline std::filesystem::path RememberedFolder() { return ConfigHome().path() / "FORMWRIGHT"; }
 
 // Writes the remembered-path file as the product's settings would hold it.
@@ -53,6 +82,9 @@ inline void RememberPath(const std::string& path) { Remember("FW2019=" + path); 
 
 inline void ForgetRemembered() { std::filesystem::remove_all(RememberedFolder()); }
 
+inline bool RememberedSettingsExist() { return std::filesystem::exists(RememberedFolder()); }
+#endif
+
 // The list as shown: one "id|name|count|ticked" text per row.
 inline std::vector<std::string> ShownRows(const TfmKORVAMain& window)
 {
@@ -60,8 +92,7 @@ inline std::vector<std::string> ShownRows(const TfmKORVAMain& window)
     const QTableWidget* list = window.ListView;
     for (int row = 0; row < list->rowCount(); ++row) {
         rows.push_back((list->item(row, 0)->text() + '|' + list->item(row, 1)->text() + '|' +
-                        list->item(row, 2)->text() + '|' +
-                        (list->item(row, 0)->checkState() == Qt::Checked ? "x" : ""))
+                        list->item(row, 2)->text() + '|' + (list->item(row, 0)->checkState() == Qt::Checked ? "x" : ""))
                            .toStdString());
     }
     return rows;

@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "db/Sqlite.h"
 #include "db/YearDatabase.h"
+#include "platform/Platform.h"
 
 namespace korva::sample {
 
@@ -187,8 +188,8 @@ YearDbWriter::YearDbWriter(const std::string& path, Keying keying)
     : m_statements(std::make_unique<Statements>())
 {
     std::error_code ec;
-    std::filesystem::remove(path, ec);
-    std::filesystem::remove(path + "-journal", ec);
+    std::filesystem::remove(platform::FileSystemPath(path), ec);
+    std::filesystem::remove(platform::FileSystemPath(path + "-journal"), ec);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite::ConnectionPtr db(raw);

@@ -12,6 +12,19 @@ namespace korva::platform {
 
 char FolderSeparator() { return '/'; }
 
+std::string FolderPart(std::string_view path)
+{
+    const std::size_t last = path.find_last_of('/');
+    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}
+
+std::filesystem::path FileSystemPath(const std::string& path) { return std::filesystem::path(path); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv)
+{
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 std::optional<FileIdentity> IdentityOf(const std::string& path)
 {
     struct stat st {};
