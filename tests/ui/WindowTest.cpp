@@ -135,6 +135,7 @@ TEST_F(WindowTest, IconOnlyButtonsHaveNamesAndHintsAndBeginAndCloseHaveAccessKey
     w.show();
     dialogs.fileAnswers.push_back(s_other->path());
     w.edDatabaseFind->trigger(); // the restore button shows too
+#if QT_CONFIG(accessibility)     // the Windows toolchain's Qt is built without it
     std::map<std::string, std::string> hints;
     for (QToolButton* button : w.edDatabase->findChildren<QToolButton*>()) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
@@ -144,6 +145,7 @@ TEST_F(WindowTest, IconOnlyButtonsHaveNamesAndHintsAndBeginAndCloseHaveAccessKey
     EXPECT_EQ(hints,
               (std::map<std::string, std::string>{{"Locate database to be used", "Locate database to be used"},
                                                   {"Restore the default database", "Restore the default database"}}));
+#endif
 
     // Where the style underlines access keys, Alt+C closes and Alt+B is Begin's.
     if (w.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &w)) {
