@@ -214,6 +214,7 @@ TEST_F(WindowTest, ARememberedValueThatIsNotOneTextIsReportedOnceTheWindowIsUp)
     EXPECT_FALSE(w.ABSCYear().connected());
 }
 
+#ifndef _WIN32 // the settings file is a POSIX matter; Windows reads the registry
 // A FIFO at the settings file's name hung the window at start-up: it now opens as with no
 // remembered database.
 TEST_F(WindowTest, ASettingsFileThatIsAFifoIsNoRememberedDatabase)
@@ -230,6 +231,7 @@ TEST_F(WindowTest, ASettingsFileThatIsAFifoIsNoRememberedDatabase)
     }
     ForgetRemembered();
 }
+#endif
 
 TEST_F(WindowTest, RememberedPathIsReadUpToItsFirstNul)
 {
