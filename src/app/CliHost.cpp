@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 
 #include "app/JsonText.h"
+#include "platform/Platform.h"
 #include "util/Errors.h"
 
 namespace korva {
@@ -20,7 +21,7 @@ constexpr int kBarWidth = 30;
 // The size and, when asked, the SHA-256 of the file as it is on disk now.
 void measure(WrittenFile& file, bool hash)
 {
-    std::ifstream in(file.path, std::ios::binary);
+    std::ifstream in(platform::FileSystemPath(file.path), std::ios::binary);
     if (!in)
         throw KorvaError(file.path + ": written, but cannot be read back to report it");
     QCryptographicHash sha256(QCryptographicHash::Sha256);
