@@ -23,7 +23,9 @@ namespace {
 
 class AnsweringDialogs : public korva::WindowDialogs {
 public:
-    explicit AnsweringDialogs(std::string folder) : m_folder(std::move(folder)) {}
+    explicit AnsweringDialogs(std::string folder)
+        : m_folder(std::move(folder))
+    {}
     int successes = 0;
     int failures = 0;
 

@@ -34,14 +34,14 @@ using korva::sample::Value;
 constexpr const char* kClientId = "F1";
 
 // The fields the builders read, per table; the fuzzer picks which ones to fill and how.
-const std::vector<std::string> kClientFields{"Name1", "Name2", "NameControl", "TIN", "Street1", "Street2", "City",
-                                             "State", "Zip", "ZipExt", "ACAFirstName", "ACALastName", "ACATelephone",
-                                             "DName1", "DStreet1", "DCity", "DTelephone"};
-const std::vector<std::string> kT94CFields{"Corrected", "DGE", "ATran", "TotalALE", "MGroup", "QOM",
-                                           "JanMECY", "JanMECN", "JanFTC", "DecTEC", "JTDAGI"};
-const std::vector<std::string> kFormFields{"Corrected",   "Foreign",      "LastName",    "FirstName",
-                                           "MiddleInitial", "TIN",        "Street",      "City",
-                                           "Zip",         "ForeignCity",  "ForeignState", "CountryCode"};
+const std::vector<std::string> kClientFields{
+    "Name1",  "Name2",        "NameControl", "TIN",          "Street1", "Street2",  "City",  "State",     "Zip",
+    "ZipExt", "ACAFirstName", "ACALastName", "ACATelephone", "DName1",  "DStreet1", "DCity", "DTelephone"};
+const std::vector<std::string> kT94CFields{"Corrected", "DGE",     "ATran",  "TotalALE", "MGroup", "QOM",
+                                           "JanMECY",   "JanMECN", "JanFTC", "DecTEC",   "JTDAGI"};
+const std::vector<std::string> kFormFields{"Corrected",     "Foreign",     "LastName",     "FirstName",
+                                           "MiddleInitial", "TIN",         "Street",       "City",
+                                           "Zip",           "ForeignCity", "ForeignState", "CountryCode"};
 const std::vector<std::string> kFormFieldsC{"PlanStart", "SelfInsured", "JTDC", "JanC", "JanP", "FebP", "DecH"};
 const std::vector<std::string> kFormFieldsB{"NameControl", "OriginOfPolicy", "SponsorID", "BirthDate", "JTD", "JAN"};
 const std::vector<std::string> kCoveredFields{"LastName", "FirstName", "TIN", "BirthDate", "JTD", "DEC"};
@@ -202,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korva::fuzz::QuietHost host;
         const fs::path file = scratch / "out" / korva::TransmittalFileName(kClientId, korva::NamesOf(family).formText);
         try {
-            korva::WriteTransmittals(db, queries, host, family, {{kClientId, true}}, korva::FolderText((scratch / "out").string()));
+            korva::WriteTransmittals(db, queries, host, family, {{kClientId, true}},
+                                     korva::FolderText((scratch / "out").string()));
         } catch (const korva::KorvaError&) {
             require(!fs::exists(file));
             continue;

@@ -13,8 +13,8 @@
 
 namespace korva::sqlite {
 
-// Keys the connection and pins SQLCipher 3's format; the engine's own logging is off. Throws a DbError (with the context) when
-// the engine refuses. Call before the first statement that touches the file.
+// Keys the connection and pins SQLCipher 3's format; the engine's own logging is off. Throws a DbError (with the
+// context) when the engine refuses. Call before the first statement that touches the file.
 void KeyYearFile(sqlite3* db, std::string_view password, std::string_view context = {});
 
 } // namespace korva::sqlite

@@ -13,9 +13,10 @@ namespace korva {
 class DbError : public KorvaError {
 public:
     DbError(const std::string& message, int code = 0, int extendedCode = 0)
-        : KorvaError(message), m_code(code), m_extendedCode(extendedCode)
-    {
-    }
+        : KorvaError(message)
+        , m_code(code)
+        , m_extendedCode(extendedCode)
+    {}
     int code() const { return m_code; }
     int extendedCode() const { return m_extendedCode; }
 

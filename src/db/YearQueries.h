@@ -13,10 +13,14 @@ class YearDatabase;
 
 struct YearQueries {
     explicit YearQueries(YearDatabase& db)
-        : ABSQuery1(db), ClientSQL(db, kClientSql), T94CSQL(db, kT94CSql), ALEGroupSQL(db, kALEGroupSql),
-          MasterSQL(db, kMasterSql), DetailSQL(db, kDetailSql), SponsorSQL(db, kSponsorSql)
-    {
-    }
+        : ABSQuery1(db)
+        , ClientSQL(db, kClientSql)
+        , T94CSQL(db, kT94CSql)
+        , ALEGroupSQL(db, kALEGroupSql)
+        , MasterSQL(db, kMasterSql)
+        , DetailSQL(db, kDetailSql)
+        , SponsorSQL(db, kSponsorSql)
+    {}
 
     // Closes each query that is open, in the order the run's clean-up states.
     void closeAll() noexcept

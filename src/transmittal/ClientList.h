@@ -18,9 +18,9 @@ class Query;
 class YearDatabase;
 
 struct ClientListEntry {
-    std::string id;      // the form table's name without its prefix
-    std::string name;    // CLIENT.Name1, a to z upper-cased, bytes otherwise unchanged
-    std::int64_t count;  // qualifying forms
+    std::string id;     // the form table's name without its prefix
+    std::string name;   // CLIENT.Name1, a to z upper-cased, bytes otherwise unchanged
+    std::int64_t count; // qualifying forms
 };
 
 // What listing the clients reports, in order: the table names are in (the window empties its

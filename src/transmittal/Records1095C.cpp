@@ -24,10 +24,7 @@ void addEmpty(Fields& fields, int count)
     fields.insert(fields.end(), static_cast<std::size_t>(count), std::string());
 }
 
-std::string trimmed(const Query& query, std::string_view field)
-{
-    return Trimmed(query.asText(field));
-}
+std::string trimmed(const Query& query, std::string_view field) { return Trimmed(query.asText(field)); }
 
 // The employer's address group, always in the domestic form (T line 12-24, I line 35-47).
 void addEmployerAddress(const Query& client, Fields& fields)
@@ -114,7 +111,7 @@ void addAuthoritativeFigures(const Query& t94c, Fields& fields)
         addEmpty(fields, 2 + 3 + 52);
         return;
     }
-    fields.push_back(IntegerText(t94c.asInteger("TotalALE")));  // 55
+    fields.push_back(IntegerText(t94c.asInteger("TotalALE"))); // 55
     fields.emplace_back(t94c.asBoolean("MGroup") ? "1" : "2"); // 56
     fields.push_back(Flag(t94c.asBoolean("QOM")));             // 57
     fields.push_back(Flag(t94c.asBoolean("OM98")));            // 58
@@ -231,11 +228,11 @@ void addFormEmployer(const Query& client, Fields& fields)
 void addOfferTable(const Query& master, Fields& fields)
 {
     fields.push_back(ZeroPad(2, master.asText("PlanStart"))); // 49
-    for (std::string_view key : MonthKeys)                     // 50-62: offer codes as stored
+    for (std::string_view key : MonthKeys)                    // 50-62: offer codes as stored
         fields.push_back(master.asText(MonthField(key, "C")));
-    for (std::string_view key : MonthKeys)                     // 63-75: employee shares
+    for (std::string_view key : MonthKeys) // 63-75: employee shares
         fields.push_back(FormatPremium(master.asText(MonthField(key, "C")), master.asCurrency(MonthField(key, "P"))));
-    for (std::string_view key : MonthKeys)                     // 76-88: section 4980H codes
+    for (std::string_view key : MonthKeys) // 76-88: section 4980H codes
         fields.push_back(trimmed(master, MonthField(key, "H")));
 }
 

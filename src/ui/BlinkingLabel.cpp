@@ -7,7 +7,8 @@ namespace {
 constexpr int kBlinkMs = 500;
 }
 
-BlinkingLabel::BlinkingLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+BlinkingLabel::BlinkingLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
 {
     QFont bold = font();
     bold.setBold(true);
@@ -36,8 +37,8 @@ void BlinkingLabel::toggle()
 void BlinkingLabel::paintWith(QPalette::ColorRole role)
 {
     QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, parentWidget() ? parentWidget()->palette().color(role)
-                                                          : QPalette().color(role));
+    colours.setColor(QPalette::WindowText,
+                     parentWidget() ? parentWidget()->palette().color(role) : QPalette().color(role));
     setPalette(colours);
 }
 

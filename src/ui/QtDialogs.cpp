@@ -17,23 +17,34 @@ using ButtonSet = std::vector<std::pair<Button, int>>;
 QMessageBox::Icon iconOf(unsigned style)
 {
     switch (style & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 ButtonSet buttonsOf(unsigned style)
 {
     switch (style & 0x0F) {
-    case 0x1: return {{QMessageBox::Ok, IdOk}, {QMessageBox::Cancel, IdCancel}};
-    case 0x2: return {{QMessageBox::Abort, IdAbort}, {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}};
-    case 0x3: return {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}, {QMessageBox::Cancel, IdCancel}};
-    case 0x4: return {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}};
-    case 0x5: return {{QMessageBox::Retry, IdRetry}, {QMessageBox::Cancel, IdCancel}};
-    default: return {{QMessageBox::Ok, IdOk}};
+    case 0x1:
+        return {{QMessageBox::Ok, IdOk}, {QMessageBox::Cancel, IdCancel}};
+    case 0x2:
+        return {{QMessageBox::Abort, IdAbort}, {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}};
+    case 0x3:
+        return {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}, {QMessageBox::Cancel, IdCancel}};
+    case 0x4:
+        return {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}};
+    case 0x5:
+        return {{QMessageBox::Retry, IdRetry}, {QMessageBox::Cancel, IdCancel}};
+    default:
+        return {{QMessageBox::Ok, IdOk}};
     }
 }
 
@@ -60,10 +71,7 @@ MessageBoxLayout DecodeMessageBoxStyle(unsigned style)
     return layout;
 }
 
-void QtDialogs::beep(BeepKind)
-{
-    QApplication::beep();
-}
+void QtDialogs::beep(BeepKind) { QApplication::beep(); }
 
 int QtDialogs::messageBox(const std::string& text, const std::string& title, unsigned style)
 {
@@ -97,8 +105,8 @@ void QtDialogs::error(const std::string& text)
 
 std::optional<std::string> QtDialogs::openDatabaseFile(const OpenFileRequest& request)
 {
-    const QString filter = DisplayText(request.filterName) + QStringLiteral(" (") + DisplayText(request.filterPattern) +
-                           QLatin1Char(')');
+    const QString filter =
+        DisplayText(request.filterName) + QStringLiteral(" (") + DisplayText(request.filterPattern) + QLatin1Char(')');
     QFileDialog dialog(m_owner, DisplayText(request.title), PathText(request.initialFolder), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -109,8 +117,8 @@ std::optional<std::string> QtDialogs::openDatabaseFile(const OpenFileRequest& re
 
 std::optional<std::string> QtDialogs::saveFile(const SaveFileRequest& request)
 {
-    const QString filter = DisplayText(request.filterName) + QStringLiteral(" (") + DisplayText(request.filterPattern) +
-                           QLatin1Char(')');
+    const QString filter =
+        DisplayText(request.filterName) + QStringLiteral(" (") + DisplayText(request.filterPattern) + QLatin1Char(')');
     QFileDialog dialog(m_owner, DisplayText(request.title), DisplayText(request.suggestedName), filter);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

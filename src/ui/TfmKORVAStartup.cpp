@@ -10,7 +10,8 @@ namespace korva {
 
 TfmKORVAStartup* fmKORVAStartup = nullptr;
 
-TfmKORVAStartup::TfmKORVAStartup() : QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+TfmKORVAStartup::TfmKORVAStartup()
+    : QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -60,9 +60,14 @@ Row clientRow(const std::string& id, const std::string& telephone)
 // (gives 2), FEB neither (gives 0), the other months only Y (gives 1).
 Row t94cRow(const std::string& id, bool dge, bool aTran, bool mGroup)
 {
-    Row row{{"Id", id},          {"Corrected", yes()},         {"DGE", dge ? yes() : no()},
-            {"ATran", aTran ? yes() : no()}, {"TotalALE", std::int64_t{250}}, {"MGroup", mGroup ? yes() : no()},
-            {"QOM", yes()},      {"OM98", no()}};
+    Row row{{"Id", id},
+            {"Corrected", yes()},
+            {"DGE", dge ? yes() : no()},
+            {"ATran", aTran ? yes() : no()},
+            {"TotalALE", std::int64_t{250}},
+            {"MGroup", mGroup ? yes() : no()},
+            {"QOM", yes()},
+            {"OM98", no()}};
     for (std::size_t j = 0; j < MonthKeys.size(); ++j) {
         const std::string_view key = MonthKeys[j];
         row.emplace_back(MonthField(key, "MECY"), j == 1 || j == 2 ? no() : yes());
@@ -171,8 +176,8 @@ Row clark()
 Row covered(const std::string& rguid, const std::string& first, const std::string& last, Value tin, Value birthDate,
             const std::string& coveredMonth)
 {
-    Row row{{"RGuid", rguid}, {"FirstName", first}, {"MiddleInitial", " M"}, {"LastName", last},
-            {"TIN", tin},     {"BirthDate", birthDate}};
+    Row row{{"RGuid", rguid},   {"FirstName", first}, {"MiddleInitial", " M"},
+            {"LastName", last}, {"TIN", tin},         {"BirthDate", birthDate}};
     if (!coveredMonth.empty())
         row.emplace_back(coveredMonth, yes());
     return row;
@@ -195,10 +200,7 @@ void addClient100(sample::YearDbWriter& w)
 
 } // namespace
 
-std::string LongStreet()
-{
-    return std::string(34, 'S') + " " + std::string(13, 'T');
-}
+std::string LongStreet() { return std::string(34, 'S') + " " + std::string(13, 'T'); }
 
 void Write1095CFixture(const std::string& path)
 {

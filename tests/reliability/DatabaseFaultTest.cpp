@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kClients{"A1", "A2", "A3"};
 
-
 class DatabaseFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -187,8 +186,10 @@ TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
              WriteFileBytes(path, bytes.substr(0, from) + RandomBytes(bytes.size() - from, 3));
          },
          kMalformed},
-        {"replaced by another year database", [&](const std::string& path) { ReplaceFile(path, otherBytes); }, kReplaced},
-        {"replaced by random bytes", [](const std::string& path) { ReplaceFile(path, RandomBytes(64 * 1024, 5)); }, kReplaced},
+        {"replaced by another year database", [&](const std::string& path) { ReplaceFile(path, otherBytes); },
+         kReplaced},
+        {"replaced by random bytes", [](const std::string& path) { ReplaceFile(path, RandomBytes(64 * 1024, 5)); },
+         kReplaced},
         {"removed", [](const std::string& path) { fs::remove(path); }, kReplaced},
     };
     for (const Case& c : cases) {
@@ -240,7 +241,8 @@ TEST(DamagedIndex, AFormMissingFromTheLastNameIndexStopsTheClientWithBothNumbers
 
     TempDir out;
     RecordingHost host;
-    const std::string outcome = RunClients(file.path(), {"OK", "D1"}, Family::C1095, FolderText(out.path().string()), host);
+    const std::string outcome =
+        RunClients(file.path(), {"OK", "D1"}, Family::C1095, FolderText(out.path().string()), host);
     EXPECT_EQ(outcome, "error: Client D1: the year database counts 2 forms to file but gives 1 when read in order; "
                        "it looks damaged, and the product's repair may help");
     EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("OK")}) << "no file of the damaged client";

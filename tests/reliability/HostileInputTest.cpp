@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 const std::string kNul("\0", 1);
 const std::string kLongName(10000, 'z');
 const std::string kName1 = "  Acme | \"Sons\"\r\n\tInc\xe9\x80  ";
@@ -49,8 +48,8 @@ void WriteHostileFixture(FixtureDb& file)
                                             {"PlanStart", std::string(5000, '9')},
                                             {"JanH", "'; DROP TABLE CLIENT; --"}}));
     file.writer().insert("T5CMH1", FormRow("SELF", "{'\"}", {{"SelfInsured", 1}}));
-    file.writer().insert("T5CDH1", CoveredRow("{'\"}", "KID", {{"FirstName", "N" + kNul + "UL"}, {"TIN", "  "},
-                                                                  {"BirthDate", ""}}));
+    file.writer().insert(
+        "T5CDH1", CoveredRow("{'\"}", "KID", {{"FirstName", "N" + kNul + "UL"}, {"TIN", "  "}, {"BirthDate", ""}}));
     AddClientWithForm(file, "H3");
 
     // One value that cannot be read as its kind, one client each.
@@ -76,10 +75,7 @@ protected:
     }
     static void TearDownTestSuite() { s_db.reset(); }
     void SetUp() override { fs::create_directory(m_root.path() / "out"); }
-    void TearDown() override
-    {
-        EXPECT_EQ(ReadFileBytes(s_db->path()), s_dbBytes) << "the year database was changed";
-    }
+    void TearDown() override { EXPECT_EQ(ReadFileBytes(s_db->path()), s_dbBytes) << "the year database was changed"; }
 
     std::string run(const std::vector<std::string>& ids)
     {
@@ -119,7 +115,7 @@ TEST_F(HostileInput, AnyBytesGiveTheLinesTheRulesDefine)
     }
 
     const auto t = LineValues(hostile[0]);
-    EXPECT_EQ(t[3], "ACME SONS \tINC\xe9\x80");     // trimmed, pipe and line breaks blank, quotes gone
+    EXPECT_EQ(t[3], "ACME SONS \tINC\xe9\x80");      // trimmed, pipe and line breaks blank, quotes gone
     EXPECT_EQ(t[5], kTin);                           // a NUL inside a value is a byte like any other
     EXPECT_EQ(t[7], std::string(10000, 'X') + " Y"); // no length limit on a value without one
     EXPECT_EQ(t[11], "1 A ST APT 2");                // street: first 35 characters, then trimmed

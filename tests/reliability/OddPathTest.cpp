@@ -79,8 +79,8 @@ TEST_F(OddPaths, RememberedPathGivesAClearErrorFromTheCommandLine)
     for (const OddPath& c : cases()) {
         SCOPED_TRACE(c.name);
         WriteFileBytes((config / "FORMWRIGHT" / "DATABASE.conf").string(), "[General]\nFW2019=" + c.path + "\n");
-        const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' timeout 20 " KORVA_CLI
-                                    " list --family 1095-C 2>&1; echo \"status $?\"";
+        const std::string command = "XDG_CONFIG_HOME='" + config.string() +
+                                    "' timeout 20 " KORVA_CLI " list --family 1095-C 2>&1; echo \"status $?\"";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;

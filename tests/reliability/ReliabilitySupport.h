@@ -169,7 +169,8 @@ inline void WriteClients(FixtureDb& file, const std::map<std::string, int>& form
         file.addClient(id);
         file.addFormTables(Family::C1095, id);
         for (int i = 0; i < count; ++i)
-            file.writer().insert("T5CM" + id, FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
+            file.writer().insert("T5CM" + id,
+                                 FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
     }
     file.finish();
 }

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kClients{"A1", "A2", "A3"};
 const std::string kOldFile = "T|OLD|\r\n";
 
-
 class RunFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -68,8 +67,8 @@ std::map<std::string, std::string> RunFaults::s_reference;
 
 struct FolderFault {
     const char* name;
-    std::string folder;                                       // below the test's output folder
-    std::function<void(const fs::path& folder)> prepare;      // in the test, before the run
+    std::string folder;                                           // below the test's output folder
+    std::function<void(const fs::path& folder)> prepare;          // in the test, before the run
     std::function<void(RecordingHost&, const fs::path&)> inChild; // in the child, before the run
     std::string failingId;
     std::string reason;
@@ -95,24 +94,42 @@ void LimitFileSize(rlim_t bytes)
 TEST_F(RunFaults, FolderAndDiskFaultsStopTheRunCleanly)
 {
     const FolderFault faults[] = {
-        {"missing folder", "missing", [](const fs::path&) {}, [](RecordingHost&, const fs::path&) {}, "A1",
-         "No such file or directory", {}},
-        {"read-only folder", "ro",
+        {"missing folder",
+         "missing",
+         [](const fs::path&) {},
+         [](RecordingHost&, const fs::path&) {},
+         "A1",
+         "No such file or directory",
+         {}},
+        {"read-only folder",
+         "ro",
          [](const fs::path& folder) {
              WithOldFile(folder, "A1");
              fs::permissions(folder, fs::perms(0555));
          },
-         [](RecordingHost&, const fs::path&) { BecomeNobody(); }, "A1", "Permission denied", {}},
-        {"folder removed while a message is up", "gone", [](const fs::path& folder) { fs::create_directory(folder); },
+         [](RecordingHost&, const fs::path&) { BecomeNobody(); },
+         "A1",
+         "Permission denied",
+         {}},
+        {"folder removed while a message is up",
+         "gone",
+         [](const fs::path& folder) { fs::create_directory(folder); },
          [](RecordingHost& host, const fs::path& folder) {
              host.onEvent = [folder](const std::string& event) {
                  if (event.starts_with(kSavedEvent))
                      fs::remove_all(folder);
              };
          },
-         "A2", "No such file or directory", {}},
-        {"file size limit reached", "full", [](const fs::path& folder) { WithOldFile(folder, "A2"); },
-         [](RecordingHost&, const fs::path&) { LimitFileSize(32 * 1024); }, "A2", "File too large", {"A1"}},
+         "A2",
+         "No such file or directory",
+         {}},
+        {"file size limit reached",
+         "full",
+         [](const fs::path& folder) { WithOldFile(folder, "A2"); },
+         [](RecordingHost&, const fs::path&) { LimitFileSize(32 * 1024); },
+         "A2",
+         "File too large",
+         {"A1"}},
     };
     for (const FolderFault& fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -63,17 +63,17 @@ inline Row With(Row base, const Row& overrides)
 inline Row ClientRow(const std::string& id, const Row& overrides = {})
 {
     return With({{"Id", id},
-                  {"TaxYear", "2019"},
-                  {"Name1", "CLIENT " + id + " INC"},
-                  {"NameControl", "CLIE"},
-                  {"TIN", "520000001"},
-                  {"Street1", "100 MAIN ST NW"},
-                  {"City", "WASHINGTON"},
-                  {"State", "DC"},
-                  {"Zip", "20001"},
-                  {"ACAFirstName", "PAT"},
-                  {"ACALastName", "LEE"},
-                  {"ACATelephone", "202-555-0100"}},
+                 {"TaxYear", "2019"},
+                 {"Name1", "CLIENT " + id + " INC"},
+                 {"NameControl", "CLIE"},
+                 {"TIN", "520000001"},
+                 {"Street1", "100 MAIN ST NW"},
+                 {"City", "WASHINGTON"},
+                 {"State", "DC"},
+                 {"Zip", "20001"},
+                 {"ACAFirstName", "PAT"},
+                 {"ACALastName", "LEE"},
+                 {"ACATelephone", "202-555-0100"}},
                 overrides);
 }
 
@@ -113,7 +113,8 @@ class FixtureDb {
 public:
     // With productTables, CLIENT, T94C, ALEGROUP and SPONSOR are created at once.
     explicit FixtureDb(const std::string& fileName = "FW2019.abs", bool productTables = true)
-        : m_path(m_dir.file(fileName)), m_writer(std::make_unique<sample::YearDbWriter>(m_path))
+        : m_path(m_dir.file(fileName))
+        , m_writer(std::make_unique<sample::YearDbWriter>(m_path))
     {
         if (productTables)
             m_writer->createProductTables();
@@ -123,7 +124,10 @@ public:
     const std::string& path() const { return m_path; }
     const TempDir& dir() const { return m_dir; }
 
-    void addClient(const std::string& id, const Row& overrides = {}) { m_writer->insert("CLIENT", ClientRow(id, overrides)); }
+    void addClient(const std::string& id, const Row& overrides = {})
+    {
+        m_writer->insert("CLIENT", ClientRow(id, overrides));
+    }
     void addFormTables(Family family, const std::string& clientId) { m_writer->createFormTables(family, clientId); }
 
     // Commits and closes the writer: the file is then complete on disk. Idempotent.

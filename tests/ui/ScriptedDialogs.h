@@ -29,9 +29,9 @@ public:
     std::deque<std::optional<std::string>> folderAnswers; // none left: cancel
     std::vector<OpenFileRequest> fileRequests;
     std::vector<FolderRequest> folderRequests;
-    std::deque<std::optional<std::string>> saveAnswers;   // none left: cancel
+    std::deque<std::optional<std::string>> saveAnswers; // none left: cancel
     std::vector<SaveFileRequest> saveRequests;
-    std::function<void(const ShownDialog&)> onMessage;    // runs while a message box is "up"
+    std::function<void(const ShownDialog&)> onMessage; // runs while a message box is "up"
 
     void beep(BeepKind) override { ++beeps; }
     int messageBox(const std::string& text, const std::string& title, unsigned style) override
@@ -74,7 +74,8 @@ public:
     }
 
 private:
-    template <class T> static std::optional<T> take(std::deque<T>& answers)
+    template <class T>
+    static std::optional<T> take(std::deque<T>& answers)
     {
         if (answers.empty())
             return std::nullopt;

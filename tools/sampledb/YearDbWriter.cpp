@@ -39,10 +39,38 @@ void addText(Fields& fields, std::initializer_list<const char*> names)
 Fields clientFields()
 {
     Fields f;
-    addText(f, {"Id", "TaxYear", "Name1", "Name2", "NameControl", "TIN", "Street1", "Street2", "City", "State",
-                "Zip", "ZipExt", "ACAFirstName", "ACAMiddleInitial", "ACALastName", "ACASuffix", "ACATelephone",
-                "DName1", "DName2", "DNameControl", "DEIN", "DStreet1", "DStreet2", "DCity", "DState", "DZip",
-                "DZipExt", "DFirstName", "DMiddleInitial", "DLastName", "DSuffix", "DTelephone"});
+    addText(f, {"Id",
+                "TaxYear",
+                "Name1",
+                "Name2",
+                "NameControl",
+                "TIN",
+                "Street1",
+                "Street2",
+                "City",
+                "State",
+                "Zip",
+                "ZipExt",
+                "ACAFirstName",
+                "ACAMiddleInitial",
+                "ACALastName",
+                "ACASuffix",
+                "ACATelephone",
+                "DName1",
+                "DName2",
+                "DNameControl",
+                "DEIN",
+                "DStreet1",
+                "DStreet2",
+                "DCity",
+                "DState",
+                "DZip",
+                "DZipExt",
+                "DFirstName",
+                "DMiddleInitial",
+                "DLastName",
+                "DSuffix",
+                "DTelephone"});
     // A few of the product's fields that KORVA never reads.
     addText(f, {"Phone", "Fax", "Email", "ContactName", "Country", "Memo"});
     f.push_back({"Active", Kind::Boolean});
@@ -54,7 +82,7 @@ Fields clientFields()
 
 Fields t94cFields()
 {
-    Fields f{{"Counter", Kind::Integer}, {"Id", Kind::Text},      {"Corrected", Kind::Boolean},
+    Fields f{{"Counter", Kind::Integer}, {"Id", Kind::Text},       {"Corrected", Kind::Boolean},
              {"DGE", Kind::Boolean},     {"ATran", Kind::Boolean}, {"TotalALE", Kind::Integer},
              {"MGroup", Kind::Boolean},  {"QOM", Kind::Boolean},   {"OM98", Kind::Boolean}};
     addMonths(f, "MECY", Kind::Boolean);
@@ -224,7 +252,6 @@ void YearDbWriter::exec(const std::string& sql)
     begin();
     sqlite::Execute(m_db.get(), sql.c_str());
 }
-
 
 void YearDbWriter::createProductTables()
 {
