@@ -151,22 +151,10 @@ private:
     CliHost& m_host;
 };
 
-std::string DatabasePath(const CheckOptions& o)
-{
-    if (!o.database.empty())
-        return o.database;
-    platform::RememberedPath remembered = platform::ReadRememberedPath();
-    if (!remembered.unreadable.empty())
-        throw KorvaError("no year database given (--database FILE), and " + remembered.unreadable);
-    if (remembered.path.empty())
-        throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none");
-    return remembered.path;
-}
-
 int Check(const CheckOptions& o)
 {
     YearDatabase db;
-    db.setFileName(DatabasePath(o));
+    db.setFileName(DatabasePath(o.database));
     db.connect();
     YearQueries queries(db);
     std::vector<std::string> ids = o.clients;

@@ -47,6 +47,18 @@ void writeStderr(const std::string& text)
 
 } // namespace
 
+std::string DatabasePath(const std::string& given)
+{
+    if (!given.empty())
+        return given;
+    platform::RememberedPath remembered = platform::ReadRememberedPath();
+    if (!remembered.unreadable.empty())
+        throw KorvaError("no year database given (--database FILE), and " + remembered.unreadable);
+    if (remembered.path.empty())
+        throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none");
+    return remembered.path;
+}
+
 void WriteStdout(std::string_view bytes)
 {
     errno = 0;

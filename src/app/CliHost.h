@@ -18,6 +18,9 @@
 
 namespace korva {
 
+// The year database to open: the one given on the command line, else the one FORMWRIGHT remembers.
+std::string DatabasePath(const std::string& given);
+
 // Writes the bytes to standard output and flushes them; a failure (a closed pipe, a full disk)
 // is a KorvaError, so that a script never takes a lost line for a written one.
 void WriteStdout(std::string_view bytes);

@@ -27,18 +27,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 
-std::string DatabasePath(const CliOptions& options)
-{
-    if (!options.database.empty())
-        return options.database;
-    platform::RememberedPath remembered = platform::ReadRememberedPath();
-    if (!remembered.unreadable.empty())
-        throw KorvaError("no year database given (--database FILE), and " + remembered.unreadable);
-    if (remembered.path.empty())
-        throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none");
-    return remembered.path;
-}
-
 // The list as the window shows it.
 std::vector<ClientListEntry> ListedClients(YearDatabase& db, YearQueries& queries, Family family)
 {
@@ -111,7 +99,7 @@ void Write(YearDatabase& db, YearQueries& queries, const CliOptions& options)
 int Run(const CliOptions& options)
 {
     YearDatabase db;
-    db.setFileName(DatabasePath(options));
+    db.setFileName(DatabasePath(options.database));
     db.connect();
     YearQueries queries(db);
     if (options.command == CliOptions::Command::List)
