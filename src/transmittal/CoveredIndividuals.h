@@ -12,14 +12,14 @@
 namespace korva {
 
 // Returns DetailSQL standing on its first row (or at its end when the form has none).
-inline Query& OpenCoveredIndividuals(YearQueries& q, Family family, const std::string& clientId)
+inline Query& OpenCoveredIndividuals(YearQueries& queries, Family family, const std::string& clientId)
 {
-    Query& detail = q.DetailSQL;
+    Query& detail = queries.DetailSQL;
     detail.close();
     std::string table(NamesOf(family).detailPrefix);
     table += clientId;
     detail.setParam("FILESPEC", std::move(table));
-    detail.setParam("RGUID", q.MasterSQL.asText("RGUID"));
+    detail.setParam("RGUID", queries.MasterSQL.asText("RGuid"));
     detail.open();
     return detail;
 }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/Records1095C.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "db/Schema.h"
 #include "transmittal/CoveredIndividuals.h"
+#include "transmittal/RecordFields.h"
 #include "util/Amount.h"
-#include "util/Date.h"
 #include "util/Text.h"
 
 // Both lines are written in position order, one statement per position or group; the number in
@@ -17,26 +17,11 @@
 // line to the next, so the run may hand us any row in any order.
 
 namespace korva {
+
 namespace {
 
-void addEmpty(Fields& fields, int count)
-{
-    fields.insert(fields.end(), static_cast<std::size_t>(count), std::string());
-}
-
-std::string trimmed(const Query& query, std::string_view field) { return Trimmed(query.asText(field)); }
-
-// The employer's address group, always in the domestic form (T line 12-24, I line 35-47).
-void addEmployerAddress(const Query& client, Fields& fields)
-{
-    fields.push_back(LeftTrimmed(client.asText("Street1"), 35)); // street line 1
-    fields.push_back(LeftTrimmed(client.asText("Street2"), 35)); // street line 2
-    fields.push_back(LeftTrimmed(client.asText("City"), 22));    // city
-    fields.push_back(trimmed(client, "State"));
-    fields.push_back(trimmed(client, "Zip"));
-    fields.push_back(trimmed(client, "ZipExt"));
-    addEmpty(fields, 7); // the foreign half
-}
+constexpr std::size_t kTLineValues = 120;     // without the ALE members' groups
+constexpr std::size_t kILineFixedValues = 91; // without the covered individuals' groups
 
 // ---- The T line (Form 1094-C) ----
 
@@ -46,24 +31,10 @@ void addTransmittalHead(const Query& client, const Query& t94c, Fields& fields)
     fields.emplace_back("T");                            // 1
     fields.emplace_back(kTaxYear);                       // 2
     fields.push_back(Flag(t94c.asBoolean("Corrected"))); // 3
-    fields.push_back(trimmed(client, "Name1"));          // 4
-    fields.emplace_back();                               // 5
-    fields.push_back(trimmed(client, "TIN"));            // 6
-    fields.push_back(trimmed(client, "Name1"));          // 7
-    fields.push_back(trimmed(client, "Name2"));          // 8
-    fields.push_back(trimmed(client, "NameControl"));    // 9
-    fields.emplace_back("BUS");                          // 10
-    fields.push_back(trimmed(client, "TIN"));            // 11
-}
-
-// 25-29: the employer's ACA contact person and the 1094 telephone.
-void addEmployerContact(const Query& client, Fields& fields)
-{
-    fields.push_back(trimmed(client, "ACAFirstName"));          // 25
-    fields.push_back(trimmed(client, "ACAMiddleInitial"));      // 26
-    fields.push_back(trimmed(client, "ACALastName"));           // 27
-    fields.push_back(trimmed(client, "ACASuffix"));             // 28
-    fields.push_back(Telephone(client.asText("ACATelephone"))); // 29
+    fields.push_back(TrimmedText(client, "Name1"));      // 4
+    AddEmpty(fields, 1);                                 // 5
+    fields.push_back(TrimmedText(client, "TIN"));        // 6
+    AddBusiness(client, fields);                         // 7-11
 }
 
 // 30-52: the designated government entity filing for the employer; all empty unless DGE is set,
@@ -71,26 +42,25 @@ void addEmployerContact(const Query& client, Fields& fields)
 void addDesignatedEntity(const Query& client, const Query& t94c, Fields& fields)
 {
     if (!t94c.asBoolean("DGE")) {
-        addEmpty(fields, 23);
+        AddEmpty(fields, 23); // 30-52
         return;
     }
-    fields.push_back(trimmed(client, "DName1"));                  // 30
-    fields.push_back(trimmed(client, "DName2"));                  // 31
-    fields.push_back(trimmed(client, "DNameControl"));            // 32
-    fields.emplace_back("BUS");                                   // 33
-    fields.push_back(trimmed(client, "DEIN"));                    // 34
-    fields.push_back(LeftTrimmed(client.asText("DStreet1"), 35)); // 35
-    fields.push_back(LeftTrimmed(client.asText("DStreet2"), 35)); // 36
-    fields.push_back(LeftTrimmed(client.asText("DCity"), 22));    // 37
-    fields.push_back(trimmed(client, "DState"));                  // 38
-    fields.push_back(trimmed(client, "DZip"));                    // 39
-    fields.push_back(trimmed(client, "DZipExt"));                 // 40
-    addEmpty(fields, 7);                                          // 41-47: the foreign half
-    fields.push_back(trimmed(client, "DFirstName"));              // 48
-    fields.push_back(trimmed(client, "DMiddleInitial"));          // 49
-    fields.push_back(trimmed(client, "DLastName"));               // 50
-    fields.push_back(trimmed(client, "DSuffix"));                 // 51
-    fields.push_back(Telephone(client.asText("DTelephone")));     // 52
+    fields.push_back(TrimmedText(client, "DName1"));       // 30
+    fields.push_back(TrimmedText(client, "DName2"));       // 31
+    fields.push_back(TrimmedText(client, "DNameControl")); // 32
+    fields.emplace_back("BUS");                            // 33
+    fields.push_back(TrimmedText(client, "DEIN"));         // 34
+    AddAddressGroup(fields, DomesticAddress{.street1 = LeftTrimmed(client.asText("DStreet1"), kStreetWidth),
+                                            .street2 = LeftTrimmed(client.asText("DStreet2"), kStreetWidth),
+                                            .city = LeftTrimmed(client.asText("DCity"), kCityWidth),
+                                            .state = TrimmedText(client, "DState"),
+                                            .zip = TrimmedText(client, "DZip"),
+                                            .zipExt = TrimmedText(client, "DZipExt")}); // 35-47
+    fields.push_back(TrimmedText(client, "DFirstName"));                                // 48
+    fields.push_back(TrimmedText(client, "DMiddleInitial"));                            // 49
+    fields.push_back(TrimmedText(client, "DLastName"));                                 // 50
+    fields.push_back(TrimmedText(client, "DSuffix"));                                   // 51
+    fields.push_back(Telephone(client.asText("DTelephone")));                           // 52
 }
 
 // MEC offer indicator of a month: the Y box wins over the N box; neither box gives "0".
@@ -106,16 +76,16 @@ std::string mecIndicator(const Query& t94c, std::string_view key)
 void addAuthoritativeFigures(const Query& t94c, Fields& fields)
 {
     if (!t94c.asBoolean("ATran")) {
-        fields.emplace_back();    // 55
-        fields.emplace_back("0"); // 56
-        addEmpty(fields, 2 + 3 + 52);
+        AddEmpty(fields, 1);          // 55
+        fields.emplace_back("0");     // 56
+        AddEmpty(fields, 2 + 3 + 52); // 57-113
         return;
     }
     fields.push_back(IntegerText(t94c.asInteger("TotalALE"))); // 55
     fields.emplace_back(t94c.asBoolean("MGroup") ? "1" : "2"); // 56
     fields.push_back(Flag(t94c.asBoolean("QOM")));             // 57
     fields.push_back(Flag(t94c.asBoolean("OM98")));            // 58
-    addEmpty(fields, 3);                                       // 59-61
+    AddEmpty(fields, 3);                                       // 59-61
     for (std::string_view key : MonthKeys) {                   // 62 + 4j to 65 + 4j
         fields.push_back(mecIndicator(t94c, key));
         fields.push_back(IntegerText(t94c.asInteger(MonthField(key, "FTC"))));
@@ -124,103 +94,77 @@ void addAuthoritativeFigures(const Query& t94c, Fields& fields)
     }
 }
 
-// 114-118: the employer once more, exactly as stored.
-void addEmployerAsStored(const Query& client, Fields& fields)
-{
-    fields.push_back(client.asText("Name1"));       // 114
-    fields.push_back(client.asText("Name2"));       // 115
-    fields.push_back(client.asText("NameControl")); // 116
-    fields.emplace_back("BUS");                     // 117
-    fields.push_back(client.asText("TIN"));         // 118
-}
-
 // The other members of an aggregated ALE group, five values per ALEGROUP row in the order the
 // query yields them; written only by the authoritative transmittal of a group member.
 void addAleMembers(const Query& t94c, Query& aleGroup, Fields& fields)
 {
     if (!t94c.asBoolean("ATran") || !t94c.asBoolean("MGroup"))
         return;
-    for (aleGroup.first(); !aleGroup.eof(); aleGroup.next()) {
-        fields.push_back(trimmed(aleGroup, "Name1"));
-        fields.push_back(trimmed(aleGroup, "Name2"));
-        fields.push_back(trimmed(aleGroup, "NameControl"));
-        fields.emplace_back("BUS");
-        fields.push_back(trimmed(aleGroup, "TIN"));
-    }
-}
-
-void addClosingValues(Fields& fields)
-{
-    fields.emplace_back(" ");
-    fields.emplace_back("0");
+    for (aleGroup.first(); !aleGroup.eof(); aleGroup.next())
+        AddBusiness(aleGroup, fields);
 }
 
 // ---- The I line (Form 1095-C) ----
 
-// 1-11: the record, its number and the corrected-form block (eight empty values unless the
-// form is a corrected one).
-void addFormHead(const Query& master, const Query& client, Fields& fields)
+// 3-11: the corrected-form block, eight empty values after the flag unless the form is a
+// corrected one.
+void addCorrectedBlock(const Query& master, const Query& client, Fields& fields)
 {
-    const int recordNumber = master.recNo();
-    fields.emplace_back("I");                              // 1
-    fields.push_back(IntegerText(recordNumber));           // 2
     fields.push_back(Flag(master.asBoolean("Corrected"))); // 3
     if (!master.asBoolean("Corrected")) {
-        addEmpty(fields, 8); // 4-11
+        AddEmpty(fields, 8); // 4-11
         return;
     }
-    fields.push_back(IntegerText(recordNumber));                   // 4
-    fields.push_back(LeftTrimmed(master.asText("FirstName"), 20)); // 5
-    fields.push_back(trimmed(master, "MiddleInitial"));            // 6
-    fields.push_back(LeftTrimmed(master.asText("LastName"), 20));  // 7
-    fields.push_back(trimmed(master, "Suffix"));                   // 8
-    fields.push_back(trimmed(client, "Name1"));                    // 9
-    fields.push_back(trimmed(client, "Name2"));                    // 10
-    fields.push_back(trimmed(master, "TIN"));                      // 11
+    fields.push_back(IntegerText(master.recNo()));                         // 4
+    fields.push_back(LeftTrimmed(master.asText("FirstName"), kNameWidth)); // 5
+    fields.push_back(TrimmedText(master, "MiddleInitial"));                // 6
+    fields.push_back(LeftTrimmed(master.asText("LastName"), kNameWidth));  // 7
+    fields.push_back(TrimmedText(master, "Suffix"));                       // 8
+    fields.push_back(TrimmedText(client, "Name1"));                        // 9
+    fields.push_back(TrimmedText(client, "Name2"));                        // 10
+    fields.push_back(TrimmedText(master, "TIN"));                          // 11
 }
 
 // 12-18: the employee.
 void addEmployee(const Query& master, Fields& fields)
 {
-    fields.emplace_back(kTaxYear);                                 // 12
-    fields.push_back(LeftTrimmed(master.asText("FirstName"), 20)); // 13
-    fields.push_back(trimmed(master, "MiddleInitial"));            // 14
-    fields.push_back(LeftTrimmed(master.asText("LastName"), 20));  // 15
-    fields.push_back(trimmed(master, "Suffix"));                   // 16
-    fields.emplace_back("IND");                                    // 17
-    fields.push_back(trimmed(master, "TIN"));                      // 18
+    fields.emplace_back(kTaxYear);                                         // 12
+    fields.push_back(LeftTrimmed(master.asText("FirstName"), kNameWidth)); // 13
+    fields.push_back(TrimmedText(master, "MiddleInitial"));                // 14
+    fields.push_back(LeftTrimmed(master.asText("LastName"), kNameWidth));  // 15
+    fields.push_back(TrimmedText(master, "Suffix"));                       // 16
+    fields.emplace_back("IND");                                            // 17
+    fields.push_back(TrimmedText(master, "TIN"));                          // 18
 }
 
-// 19-31: the employee's address group, domestic (19-24) or foreign (25-31) as Foreign says.
+// 19-31: the employee's address group, by the form's own Foreign flag.
 void addEmployeeAddress(const Query& master, Fields& fields)
 {
     if (!master.asBoolean("Foreign")) {
-        fields.push_back(LeftTrimmed(master.asText("Street"), 35));  // 19
-        fields.push_back(LeftTrimmed(master.asText("Street2"), 35)); // 20
-        fields.push_back(trimmed(master, "City"));                   // 21
-        fields.push_back(trimmed(master, "State"));                  // 22
-        fields.push_back(trimmed(master, "Zip"));                    // 23
-        fields.push_back(trimmed(master, "ZipExt"));                 // 24
-        addEmpty(fields, 7);                                         // 25-31
+        AddAddressGroup(fields, DomesticAddress{.street1 = LeftTrimmed(master.asText("Street"), kStreetWidth),
+                                                .street2 = LeftTrimmed(master.asText("Street2"), kStreetWidth),
+                                                .city = TrimmedText(master, "City"),
+                                                .state = TrimmedText(master, "State"),
+                                                .zip = TrimmedText(master, "Zip"),
+                                                .zipExt = TrimmedText(master, "ZipExt")});
         return;
     }
-    addEmpty(fields, 6);                                              // 19-24
-    fields.push_back(LeftTrimmed(master.asText("Street"), 35));       // 25
-    fields.push_back(LeftTrimmed(master.asText("Street2"), 35));      // 26
-    fields.push_back(trimmed(master, "ForeignCity"));                 // 27
-    fields.push_back(trimmed(master, "CountryCode"));                 // 28
-    fields.emplace_back();                                            // 29
-    fields.push_back(LeftTrimmed(master.asText("ForeignState"), 17)); // 30
-    fields.push_back(trimmed(master, "ForeignPostalCode"));           // 31
+    AddAddressGroup(fields,
+                    ForeignAddress{.street1 = LeftTrimmed(master.asText("Street"), kStreetWidth),
+                                   .street2 = LeftTrimmed(master.asText("Street2"), kStreetWidth),
+                                   .city = TrimmedText(master, "ForeignCity"),
+                                   .countryCode = TrimmedText(master, "CountryCode"),
+                                   .stateOrProvince = LeftTrimmed(master.asText("ForeignState"), kForeignStateWidth),
+                                   .postalCode = TrimmedText(master, "ForeignPostalCode")});
 }
 
 // 32-48: the employer, its address and its ACA telephone.
-void addFormEmployer(const Query& client, Fields& fields)
+void addEmployer(const Query& client, Fields& fields)
 {
-    fields.push_back(trimmed(client, "Name1"));                 // 32
-    fields.push_back(trimmed(client, "Name2"));                 // 33
-    fields.push_back(trimmed(client, "TIN"));                   // 34
-    addEmployerAddress(client, fields);                         // 35-47
+    fields.push_back(TrimmedText(client, "Name1"));             // 32
+    fields.push_back(TrimmedText(client, "Name2"));             // 33
+    fields.push_back(TrimmedText(client, "TIN"));               // 34
+    AddFilerAddress(client, fields);                            // 35-47
     fields.push_back(Telephone(client.asText("ACATelephone"))); // 48
 }
 
@@ -233,65 +177,63 @@ void addOfferTable(const Query& master, Fields& fields)
     for (std::string_view key : MonthKeys) // 63-75: employee shares
         fields.push_back(FormatPremium(master.asText(MonthField(key, "C")), master.asCurrency(MonthField(key, "P"))));
     for (std::string_view key : MonthKeys) // 76-88: section 4980H codes
-        fields.push_back(trimmed(master, MonthField(key, "H")));
+        fields.push_back(TrimmedText(master, MonthField(key, "H")));
 }
 
-// One covered individual of a self-insured form: 18 values from DetailSQL's current row. The
-// birth date stands only in place of a missing TIN.
+// One 18-value group per covered individual of the current row of DetailSQL, names trimmed but
+// not cut; no suffix, no name control, no "IND".
 void addCoveredIndividual(const Query& detail, Fields& fields)
 {
-    fields.push_back(trimmed(detail, "FirstName"));     // 1
-    fields.push_back(trimmed(detail, "MiddleInitial")); // 2
-    fields.push_back(trimmed(detail, "LastName"));      // 3
-    std::string tin = trimmed(detail, "TIN");
-    const bool hasTin = !tin.empty();
-    fields.push_back(std::move(tin));                                                // 4
-    fields.push_back(hasTin ? std::string() : DateText(detail.asDate("BirthDate"))); // 5
-    for (std::string_view key : MonthKeys)                                           // 6-18
-        fields.push_back(Flag(detail.asBoolean(key)));
+    fields.push_back(TrimmedText(detail, "FirstName"));     // +1
+    fields.push_back(TrimmedText(detail, "MiddleInitial")); // +2
+    fields.push_back(TrimmedText(detail, "LastName"));      // +3
+    fields.push_back(TrimmedText(detail, "TIN"));           // +4
+    fields.push_back(BirthDateUnlessTin(detail));           // +5
+    AddMonthFlags(detail, fields);                          // +6 to +18
 }
 
-// The covered individuals of the current form, read afresh from the client's covered-individual
-// table for this form's RGuid, in last-name order.
-void addCoveredIndividuals(YearQueries& q, const std::string& clientId, Fields& fields)
+// 90 + 18k onwards: the form's covered individuals (linked by the form's RGuid), in last-name order.
+void addCoveredIndividuals(YearQueries& queries, const std::string& clientId, Fields& fields)
 {
-    for (Query& detail = OpenCoveredIndividuals(q, Family::C1095, clientId); !detail.eof(); detail.next())
+    for (Query& detail = OpenCoveredIndividuals(queries, Family::C1095, clientId); !detail.eof(); detail.next())
         addCoveredIndividual(detail, fields);
 }
 
 } // namespace
 
-void Build1095CTLine(YearQueries& q, Fields& fields)
+void Build1095CTLine(YearQueries& queries, Fields& fields)
 {
-    const Query& client = q.ClientSQL;
-    const Query& t94c = q.T94CSQL;
-    fields.reserve(fields.size() + 120);
-    addTransmittalHead(client, t94c, fields);                 // 1-11
-    addEmployerAddress(client, fields);                       // 12-24
-    addEmployerContact(client, fields);                       // 25-29
-    addDesignatedEntity(client, t94c, fields);                // 30-52
-    fields.push_back(IntegerText(q.MasterSQL.recordCount())); // 53: forms in this file
-    fields.push_back(Flag(t94c.asBoolean("ATran")));          // 54
-    addAuthoritativeFigures(t94c, fields);                    // 55-113
-    addEmployerAsStored(client, fields);                      // 114-118
-    addAleMembers(t94c, q.ALEGroupSQL, fields);               // then 5 per ALE member
-    addClosingValues(fields);
+    const Query& client = queries.ClientSQL;
+    const Query& t94c = queries.T94CSQL;
+    fields.reserve(fields.size() + kTLineValues);
+    addTransmittalHead(client, t94c, fields);                       // 1-11
+    AddFilerAddress(client, fields);                                // 12-24
+    AddAcaContact(client, fields);                                  // 25-29
+    addDesignatedEntity(client, t94c, fields);                      // 30-52
+    fields.push_back(IntegerText(queries.MasterSQL.recordCount())); // 53: forms in this file
+    fields.push_back(Flag(t94c.asBoolean("ATran")));                // 54
+    addAuthoritativeFigures(t94c, fields);                          // 55-113
+    AddBusinessAsStored(client, fields);                            // 114-118
+    addAleMembers(t94c, queries.ALEGroupSQL, fields);               // 119 + 5k onwards
+    AddClosingValues(fields);                                       // 119 + 5n, 120 + 5n
 }
 
-void Build1095CILine(YearQueries& q, const std::string& clientId, Fields& fields)
+void Build1095CILine(YearQueries& queries, const std::string& clientId, Fields& fields)
 {
-    const Query& master = q.MasterSQL;
-    const Query& client = q.ClientSQL;
-    fields.reserve(fields.size() + 91);
-    addFormHead(master, client, fields);                     // 1-11
+    const Query& master = queries.MasterSQL;
+    const Query& client = queries.ClientSQL;
+    fields.reserve(fields.size() + kILineFixedValues);
+    fields.emplace_back("I");                                // 1
+    fields.push_back(IntegerText(master.recNo()));           // 2
+    addCorrectedBlock(master, client, fields);               // 3-11
     addEmployee(master, fields);                             // 12-18
     addEmployeeAddress(master, fields);                      // 19-31
-    addFormEmployer(client, fields);                         // 32-48
+    addEmployer(client, fields);                             // 32-48
     addOfferTable(master, fields);                           // 49-88
     fields.push_back(Flag(master.asBoolean("SelfInsured"))); // 89
-    if (master.asBoolean("SelfInsured"))                     // then 18 per covered individual
-        addCoveredIndividuals(q, clientId, fields);
-    addClosingValues(fields);
+    if (master.asBoolean("SelfInsured"))                     // 90 + 18k onwards
+        addCoveredIndividuals(queries, clientId, fields);
+    AddClosingValues(fields); // 90 + 18n, 91 + 18n
 }
 
 } // namespace korva
