@@ -73,7 +73,10 @@ struct NoCaseEqual {
     {
         if (a.size() != b.size())
             return false;
-        // The kept names are in upper case, as the builders spell them: most reads match bytewise.
+        // The kept names are in upper case. The builders spell theirs as the product does
+        // ("Name1"): those are folded below, but only at a statement's first read of a spelling,
+        // since knownColumn keeps the column found (for every name of up to 16 bytes). An
+        // upper-case spelling ("NAME1") matches bytewise here.
         if (std::memcmp(a.data(), b.data(), a.size()) == 0)
             return true;
         for (std::size_t i = 0; i < a.size(); ++i) {
