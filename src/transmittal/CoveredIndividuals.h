@@ -8,11 +8,17 @@
 
 #include "db/Schema.h"
 #include "db/YearQueries.h"
+#include "transmittal/RecordLine.h"
 
 namespace korva {
 
-// Returns DetailSQL standing on its first row (or at its end when the form has none).
-inline Query& OpenCoveredIndividuals(YearQueries& queries, Family family, const std::string& clientId)
+// Adds the values of one covered individual from DetailSQL's current row.
+using CoveredIndividualGroup = void (*)(const Query& detail, Fields& fields);
+
+// Adds one group per covered individual of MasterSQL's current form, from DetailSQL's first row to
+// its last; a form without covered individuals adds nothing. DetailSQL stays open.
+inline void AddCoveredIndividuals(YearQueries& queries, Family family, const std::string& clientId,
+                                  CoveredIndividualGroup addGroup, Fields& fields)
 {
     Query& detail = queries.DetailSQL;
     detail.close();
@@ -20,8 +26,8 @@ inline Query& OpenCoveredIndividuals(YearQueries& queries, Family family, const 
     table += clientId;
     detail.setParam("FILESPEC", std::move(table));
     detail.setParam("RGUID", queries.MasterSQL.asText("RGuid"));
-    detail.open();
-    return detail;
+    for (detail.open(); !detail.eof(); detail.next())
+        addGroup(detail, fields);
 }
 
 } // namespace korva

@@ -83,6 +83,15 @@ void AddBusinessAsStored(const Query& business, Fields& fields)
     fields.push_back(business.asText("TIN"));
 }
 
+void AddCorrectedIndividual(const Query& master, Fields& fields)
+{
+    fields.push_back(IntegerText(master.recNo()));
+    fields.push_back(LeftTrimmed(master.asText("FirstName"), kNameWidth));
+    fields.push_back(TrimmedText(master, "MiddleInitial"));
+    fields.push_back(LeftTrimmed(master.asText("LastName"), kNameWidth));
+    fields.push_back(TrimmedText(master, "Suffix"));
+}
+
 void AddAcaContact(const Query& client, Fields& fields)
 {
     fields.push_back(TrimmedText(client, "ACAFirstName"));

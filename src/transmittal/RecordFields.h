@@ -70,6 +70,10 @@ void AddAddressGroup(Fields& fields, ForeignAddress address);
 void AddBusiness(const Query& business, Fields& fields);
 void AddBusinessAsStored(const Query& business, Fields& fields);
 
+// The individual a corrected form names (I line 4-8): the form's record number, then first name,
+// middle initial, last name and suffix, trimmed, the first and last names cut.
+void AddCorrectedIndividual(const Query& master, Fields& fields);
+
 // The filer's ACA contact person (first name, middle initial, last name, suffix, trimmed) and the
 // ACA telephone, from the CLIENT row.
 void AddAcaContact(const Query& client, Fields& fields);

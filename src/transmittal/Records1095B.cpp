@@ -26,7 +26,8 @@ constexpr std::size_t kILineFixedValues = 97; // without the covered individuals
 
 // ---- The I line (Form 1095-B) ----
 
-// 3-11: the corrected-return block, nine values whether the form is corrected or not.
+// 3-11: the corrected-return block, nine values whether the form is corrected or not; a
+// corrected form's block ends with three empty values.
 void addCorrectedBlock(const Query& master, Fields& fields)
 {
     fields.push_back(Flag(master.asBoolean("Corrected"))); // 3
@@ -34,12 +35,8 @@ void addCorrectedBlock(const Query& master, Fields& fields)
         AddEmpty(fields, 8); // 4-11
         return;
     }
-    fields.push_back(IntegerText(master.recNo()));                         // 4
-    fields.push_back(LeftTrimmed(master.asText("FirstName"), kNameWidth)); // 5
-    fields.push_back(TrimmedText(master, "MiddleInitial"));                // 6
-    fields.push_back(LeftTrimmed(master.asText("LastName"), kNameWidth));  // 7
-    fields.push_back(TrimmedText(master, "Suffix"));                       // 8
-    AddEmpty(fields, 3);                                                   // 9-11
+    AddCorrectedIndividual(master, fields); // 4-8
+    AddEmpty(fields, 3);                    // 9-11
 }
 
 // 12-23: the responsible individual, names not trimmed.
@@ -169,13 +166,6 @@ void addCoveredIndividual(const Query& detail, Fields& fields)
     AddMonthFlags(detail, fields);                    // +9 to +21
 }
 
-// 96 + 21k onwards: the form's covered individuals (linked by the form's RGuid), in last-name order.
-void addCoveredIndividuals(YearQueries& queries, const std::string& clientId, Fields& fields)
-{
-    for (Query& detail = OpenCoveredIndividuals(queries, Family::B1095, clientId); !detail.eof(); detail.next())
-        addCoveredIndividual(detail, fields);
-}
-
 } // namespace
 
 void Build1095BTLine(YearQueries& queries, Fields& fields)
@@ -206,8 +196,9 @@ void Build1095BILine(YearQueries& queries, const std::string& clientId, Fields& 
     addSponsorBlock(queries.SponsorSQL, sponsorFound, fields); // 38-55
     addIssuerAsStored(queries.ClientSQL, fields);              // 56-74
     addFirstCovered(master, fields);                           // 75-95
-    addCoveredIndividuals(queries, clientId, fields);          // 96 + 21k onwards
-    AddClosingValues(fields);                                  // 96 + 21n, 97 + 21n
+    // 96 + 21k onwards: the other covered individuals, then the closing values at 96 + 21n, 97 + 21n
+    AddCoveredIndividuals(queries, Family::B1095, clientId, addCoveredIndividual, fields);
+    AddClosingValues(fields);
 }
 
 } // namespace korva

@@ -106,8 +106,8 @@ void addAleMembers(const Query& t94c, Query& aleGroup, Fields& fields)
 
 // ---- The I line (Form 1095-C) ----
 
-// 3-11: the corrected-form block, eight empty values after the flag unless the form is a
-// corrected one.
+// 3-11: the corrected-return block, nine values whether the form is corrected or not; a
+// corrected form's block ends with the employer's names and the employee's TIN.
 void addCorrectedBlock(const Query& master, const Query& client, Fields& fields)
 {
     fields.push_back(Flag(master.asBoolean("Corrected"))); // 3
@@ -115,14 +115,10 @@ void addCorrectedBlock(const Query& master, const Query& client, Fields& fields)
         AddEmpty(fields, 8); // 4-11
         return;
     }
-    fields.push_back(IntegerText(master.recNo()));                         // 4
-    fields.push_back(LeftTrimmed(master.asText("FirstName"), kNameWidth)); // 5
-    fields.push_back(TrimmedText(master, "MiddleInitial"));                // 6
-    fields.push_back(LeftTrimmed(master.asText("LastName"), kNameWidth));  // 7
-    fields.push_back(TrimmedText(master, "Suffix"));                       // 8
-    fields.push_back(TrimmedText(client, "Name1"));                        // 9
-    fields.push_back(TrimmedText(client, "Name2"));                        // 10
-    fields.push_back(TrimmedText(master, "TIN"));                          // 11
+    AddCorrectedIndividual(master, fields);         // 4-8
+    fields.push_back(TrimmedText(client, "Name1")); // 9
+    fields.push_back(TrimmedText(client, "Name2")); // 10
+    fields.push_back(TrimmedText(master, "TIN"));   // 11
 }
 
 // 12-18: the employee.
@@ -192,13 +188,6 @@ void addCoveredIndividual(const Query& detail, Fields& fields)
     AddMonthFlags(detail, fields);                          // +6 to +18
 }
 
-// 90 + 18k onwards: the form's covered individuals (linked by the form's RGuid), in last-name order.
-void addCoveredIndividuals(YearQueries& queries, const std::string& clientId, Fields& fields)
-{
-    for (Query& detail = OpenCoveredIndividuals(queries, Family::C1095, clientId); !detail.eof(); detail.next())
-        addCoveredIndividual(detail, fields);
-}
-
 } // namespace
 
 void Build1095CTLine(YearQueries& queries, Fields& fields)
@@ -231,9 +220,11 @@ void Build1095CILine(YearQueries& queries, const std::string& clientId, Fields& 
     addEmployer(client, fields);                             // 32-48
     addOfferTable(master, fields);                           // 49-88
     fields.push_back(Flag(master.asBoolean("SelfInsured"))); // 89
-    if (master.asBoolean("SelfInsured"))                     // 90 + 18k onwards
-        addCoveredIndividuals(queries, clientId, fields);
-    AddClosingValues(fields); // 90 + 18n, 91 + 18n
+    // 90 + 18k onwards: the covered individuals of a self-insured form, then the closing values
+    // at 90 + 18n, 91 + 18n
+    if (master.asBoolean("SelfInsured"))
+        AddCoveredIndividuals(queries, Family::C1095, clientId, addCoveredIndividual, fields);
+    AddClosingValues(fields);
 }
 
 } // namespace korva
