@@ -3,11 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <unordered_map>
-#include <vector>
 
 #include "db/DbError.h"
+#include "db/FieldColumns.h"
+#include "db/QueryText.h"
 #include "db/Sqlite.h"
 #include "db/YearDatabase.h"
 #include "util/Escape.h"
@@ -17,161 +18,32 @@ namespace korva {
 
 namespace {
 
-constexpr std::string_view kTableParam = "FILESPEC";
 // ABSQuery1 gets a new text per client table; a handful of kept statements covers the others.
 constexpr std::size_t kMaxKeptStatements = 8;
+// What messages call a query whose table is not known.
+constexpr std::string_view kNoTable = "the query";
 
-bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+std::string orNoTable(const std::string& table) { return table.empty() ? std::string(kNoTable) : table; }
 
-std::string quotedIdentifier(const std::string& name)
+// The stored bytes of a value as text. A NULL reads as no text at all: the engine gives a null
+// pointer and 0 bytes for it.
+std::string columnText(sqlite3_stmt* s, int col)
 {
-    if (name.find('\0') != std::string::npos)
-        throw DbError("invalid table name: it contains a NUL character");
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted.push_back(c);
-        if (c == '"')
-            quoted.push_back('"');
-    }
-    quoted.push_back('"');
-    return quoted;
-}
-
-// Copies a quoted part of the SQL text (a string literal or a quoted name) unchanged, so that a
-// colon inside it is not taken for a parameter. Returns the position after it.
-std::size_t copyQuoted(const std::string& sql, std::size_t pos, std::string& out)
-{
-    const char close = sql[pos] == '[' ? ']' : sql[pos];
-    std::size_t end = sql.find(close, pos + 1);
-    end = end == std::string::npos ? sql.size() : end + 1;
-    out.append(sql, pos, end - pos);
-    return end;
-}
-
-// Field names are matched as the engine matches them: ASCII letters without regard to case. The
-// hash and the comparison fold case as they go, so a field read (about two hundred per I line)
-// neither allocates nor copies its name. The hash looks at the length and three letters only:
-// the product's field names differ there nearly always, and the comparison settles the rest.
-struct NoCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept
-    {
-        const std::size_t n = name.size();
-        if (n == 0)
-            return 0;
-        const auto at = [&](std::size_t i) {
-            return static_cast<std::size_t>(static_cast<unsigned char>(UpperAZ(name[i])));
-        };
-        return (n * 0x9E3779B1u) ^ (at(0) << 8) ^ (at(n / 2) << 16) ^ (at(n - 1) << 24);
-    }
-};
-
-struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept
-    {
-        if (a.size() != b.size())
-            return false;
-        // The kept names are in upper case. The builders spell theirs as the product does
-        // ("Name1"): those are folded below, but only at a statement's first read of a spelling,
-        // since knownColumn keeps the column found (for every name of up to 16 bytes). An
-        // upper-case spelling ("NAME1") matches bytewise here.
-        if (std::memcmp(a.data(), b.data(), a.size()) == 0)
-            return true;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (UpperAZ(a[i]) != UpperAZ(b[i]))
-                return false;
-        }
-        return true;
-    }
-};
-
-// Counting the rows of a result does not depend on their order: a trailing "ORDER BY" of plain
-// column names is dropped from the counted text, so that the engine counts in one pass over the
-// table instead of walking the sort index and fetching every row from it. Anything else after
-// ORDER BY (a LIMIT, an expression) keeps the text whole.
-std::string unorderedText(const std::string& sql)
-{
-    std::string upper;
-    upper.reserve(sql.size());
-    for (char c : sql)
-        upper.push_back(UpperAZ(c));
-    const std::size_t pos = upper.rfind(" ORDER BY ");
-    if (pos == std::string::npos)
-        return sql;
-    // Only names may follow: a quote or a parenthesis after it would mean that this ORDER BY
-    // belongs to a quoted text or a subquery, not to the outer query.
-    for (std::size_t i = pos + 10; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (!isNameChar(c) && c != ' ' && c != ',' && c != '.')
-            return sql;
-    }
-    if (upper.find("LIMIT", pos) != std::string::npos || upper.find("OFFSET", pos) != std::string::npos)
-        return sql;
-    return sql.substr(0, pos);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
 }
 
 std::string shown(std::string_view value) { return "\"" + Echoed(value) + "\""; }
-
-} // namespace
-
-// A field's position as found for one spelling of its name. Names of up to 16 bytes (all but a
-// few) are kept as two words of their bytes: a read then finds its column with one hash and two
-// comparisons, without looking at the name letter by letter.
-struct KnownField {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::uint32_t size = 0; // 0: a free slot
-    int column = -1;
-};
-constexpr std::size_t kKnownFieldSlots = 512; // a power of two, well above a statement's names
-constexpr std::size_t kMaxKnownName = 16;
 
 // One prepared statement of the query, kept for its final SQL text.
 struct PreparedQuery {
     std::string sql;
     sqlite::StatementPtr statement;
     sqlite::StatementPtr counter; // SELECT COUNT(*) over the same text, prepared when first asked
-    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> columns; // upper-case field name -> column
-    // A statement's columns never change: each spelling of a name is looked up once, and its
-    // position kept for every later read.
-    std::vector<KnownField> known = std::vector<KnownField>(kKnownFieldSlots);
-    std::size_t knownCount = 0; // kept at most half full, so that every search ends at a free slot
-
-    int knownColumn(std::string_view field)
-    {
-        if (field.empty() || field.size() > kMaxKnownName)
-            return lookUp(field);
-        char bytes[kMaxKnownName] = {};
-        std::memcpy(bytes, field.data(), field.size());
-        std::uint64_t low, high;
-        std::memcpy(&low, bytes, sizeof low);
-        std::memcpy(&high, bytes + sizeof low, sizeof high);
-        const auto size = static_cast<std::uint32_t>(field.size());
-        std::uint64_t hash = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ size;
-        hash *= 0x9E3779B97F4A7C15ull;
-        for (std::size_t i = hash >> 55;; i = (i + 1) & (kKnownFieldSlots - 1)) {
-            KnownField& slot = known[i];
-            if (slot.size == size && slot.low == low && slot.high == high)
-                return slot.column;
-            if (slot.size == 0) {
-                const int column = lookUp(field);
-                if (column >= 0 && knownCount < kKnownFieldSlots / 2) {
-                    slot = KnownField{low, high, size, column};
-                    ++knownCount;
-                }
-                return column;
-            }
-        }
-    }
-
-    int lookUp(std::string_view field) const
-    {
-        auto it = columns.find(field);
-        return it == columns.end() ? -1 : it->second;
-    }
+    FieldColumns columns;
 };
+
+} // namespace
 
 struct Query::Impl {
     YearDatabase* db = nullptr;
@@ -179,10 +51,9 @@ struct Query::Impl {
     std::unordered_map<std::string, std::string> params; // upper-case name -> value
     std::unordered_map<std::string, PreparedQuery> kept; // final SQL text -> statement
     PreparedQuery* current = nullptr;
-    // The last final text and its statement: the builders reopen the same query once per form
-    // with new values only, which then needs neither a new text nor a search of the kept ones.
-    std::string lastFinal;
-    std::string lastTable; // the FILESPEC value lastFinal was made with
+    // The statement of the last open: the builders reopen the same query once per form with new
+    // values only, which then needs neither a new final text nor a search of the kept ones.
+    std::string lastTable; // the FILESPEC value lastPrepared's text was made with
     PreparedQuery* lastPrepared = nullptr;
     std::string source; // the table, for messages
     bool onRow = false;
@@ -196,62 +67,31 @@ struct Query::Impl {
         return *db;
     }
 
-    // The SQL text as the engine gets it: FILESPEC replaced by the quoted table name, every
-    // other parameter written in upper case so that binding by name ignores case.
-    std::string finalSql()
+    std::optional<std::string_view> tableParam() const
     {
-        std::string out;
-        source.clear();
-        for (std::size_t i = 0; i < sql.size();) {
-            const char c = sql[i];
-            if (c == '\'' || c == '"' || c == '[' || c == '`') {
-                i = copyQuoted(sql, i, out);
-            } else if (c == ':' && i + 1 < sql.size() && isNameStart(sql[i + 1])) {
-                std::size_t end = i + 1;
-                while (end < sql.size() && isNameChar(sql[end]))
-                    ++end;
-                const std::string name = UpperAZ(std::string_view(sql).substr(i + 1, end - i - 1));
-                if (name == kTableParam) {
-                    auto it = params.find(name);
-                    if (it == params.end())
-                        throw DbError("the table parameter FILESPEC has no value");
-                    out += quotedIdentifier(it->second);
-                    source = it->second;
-                } else {
-                    out += ":" + name;
-                }
-                i = end;
-            } else {
-                out.push_back(c);
-                ++i;
-            }
-        }
-        if (source.empty())
-            source = tableAfterFrom();
-        return out;
+        auto it = params.find(std::string(kTableParam));
+        if (it == params.end())
+            return std::nullopt;
+        return it->second;
     }
 
-    // The final text of the last open when neither the text nor the table changed since.
-    const std::string* reusableFinal() const
+    // The statement of the last open when neither the text nor the table changed since.
+    PreparedQuery* reusable() const
     {
-        if (!lastPrepared)
+        if (!lastPrepared || tableParam().value_or("") != lastTable)
             return nullptr;
-        auto it = params.find(std::string(kTableParam));
-        const std::string noTable;
-        if ((it == params.end() ? noTable : it->second) != lastTable)
-            return nullptr;
-        return &lastFinal;
+        return lastPrepared;
     }
 
     PreparedQuery& preparedForOpen()
     {
-        if (reusableFinal())
-            return *lastPrepared;
-        std::string text = finalSql();
-        PreparedQuery& entry = prepared(text);
-        auto it = params.find(std::string(kTableParam));
-        lastTable = it == params.end() ? std::string() : it->second;
-        lastFinal = std::move(text);
+        if (PreparedQuery* same = reusable())
+            return *same;
+        const FinalSql final = MakeFinalSql(sql, tableParam());
+        const std::string table = final.table.empty() ? TableAfterFrom(sql) : final.table;
+        source = orNoTable(table);
+        PreparedQuery& entry = prepared(final.text, table);
+        lastTable = tableParam().value_or("");
         lastPrepared = &entry;
         return entry;
     }
@@ -260,40 +100,26 @@ struct Query::Impl {
     {
         kept.clear();
         lastPrepared = nullptr;
-        lastFinal.clear();
         lastTable.clear();
     }
 
-    std::string tableAfterFrom() const
-    {
-        const std::string upper = UpperAZ(sql);
-        std::size_t pos = upper.find(" FROM ");
-        if (pos == std::string::npos)
-            return "the query";
-        pos += 6;
-        while (pos < sql.size() && sql[pos] == ' ')
-            ++pos;
-        std::size_t end = pos;
-        while (end < sql.size() && isNameChar(sql[end]))
-            ++end;
-        return end > pos ? sql.substr(pos, end - pos) : "the query";
-    }
-
-    PreparedQuery& prepared(const std::string& text)
+    // The kept statement of the final text, or a new one. The table the text reads (when known)
+    // is checked to be a plain table of the year database before the engine sees the text.
+    PreparedQuery& prepared(const std::string& text, const std::string& table)
     {
         auto it = kept.find(text);
         if (it != kept.end())
             return it->second;
         if (kept.size() >= kMaxKeptStatements)
             forgetPrepared();
-        if (!source.empty() && source != "the query")
-            database().checkPlainTable(source);
+        if (!table.empty())
+            database().checkPlainTable(table);
         PreparedQuery entry;
         entry.sql = text;
         entry.statement = database().prepare(text);
         sqlite3_stmt* s = entry.statement.get();
         for (int i = 0, n = sqlite3_column_count(s); i < n; ++i)
-            entry.columns.try_emplace(UpperAZ(sqlite3_column_name(s, i)), i);
+            entry.columns.add(sqlite3_column_name(s, i), i);
         return kept.emplace(text, std::move(entry)).first->second;
     }
 
@@ -333,23 +159,35 @@ struct Query::Impl {
     void requireOpen() const
     {
         if (!current)
-            throw DbError("the query on " + (source.empty() ? tableAfterFrom() : source) + " is not open");
+            throw DbError("the query on " + (source.empty() ? orNoTable(TableAfterFrom(sql)) : source) +
+                          " is not open");
     }
 
     int column(std::string_view field) const
     {
         requireOpen();
-        const int col = current->knownColumn(field);
+        const int col = current->columns.find(field);
         if (col < 0)
             throw DbError(Echoed(source) + " in " + db->fileName() + " has no field " + Echoed(field));
         return col;
     }
 
-    // The current row's statement and the field's column, or no statement when there is no row.
-    sqlite3_stmt* valueAt(std::string_view field, int& col) const
+    // The skeleton of the typed reads: with no row, or a field that holds no value (NULL), the
+    // zero value of the type; otherwise the conversion of the stored value by its storage class,
+    // and a DbError naming the field and the value when the conversion gives none.
+    template <typename T, typename Convert>
+    T read(std::string_view field, const char* kind, Convert convert) const
     {
-        col = column(field);
-        return onRow ? current->statement.get() : nullptr;
+        const int col = column(field);
+        if (!onRow)
+            return T{};
+        sqlite3_stmt* s = current->statement.get();
+        const int type = sqlite3_column_type(s, col);
+        if (type == SQLITE_NULL)
+            return T{};
+        if (std::optional<T> value = convert(s, col, type))
+            return *std::move(value);
+        badValue(field, s, col, kind);
     }
 
     [[noreturn]] void badValue(std::string_view field, sqlite3_stmt* s, int col, const char* kind) const
@@ -425,7 +263,7 @@ int Query::recordCount()
         return 0;
     if (d.count < 0) {
         if (!d.current->counter)
-            d.current->counter = d.database().prepare("SELECT COUNT(*) FROM (" + unorderedText(d.current->sql) + ")");
+            d.current->counter = d.database().prepare(CountSql(d.current->sql));
         sqlite3_stmt* s = d.current->counter.get();
         d.bind(s);
         const int rc = sqlite3_step(s);
@@ -472,101 +310,76 @@ bool Query::eof() const { return !m_impl->onRow; }
 
 std::string Query::asText(std::string_view field) const
 {
-    int col;
-    sqlite3_stmt* s = m_impl->valueAt(field, col);
-    if (!s)
-        return {};
-    // A NULL reads as no text at all: the engine gives a null pointer and 0 bytes for it.
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+    // Every stored value reads as text (a number as its decimal text), a NULL as empty text: no
+    // conversion can fail, and no storage class is asked for.
+    const int col = m_impl->column(field);
+    return m_impl->onRow ? columnText(m_impl->current->statement.get(), col) : std::string();
 }
 
 bool Query::asBoolean(std::string_view field) const
 {
-    int col;
-    sqlite3_stmt* s = m_impl->valueAt(field, col);
-    if (!s)
-        return false;
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_NULL:
-        return false;
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, col) != 0;
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(s, col) != 0.0;
-    default:
-        m_impl->badValue(field, s, col, "a boolean");
-    }
+    return m_impl->read<bool>(field, "a boolean", [](sqlite3_stmt* s, int col, int type) -> std::optional<bool> {
+        switch (type) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(s, col) != 0;
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(s, col) != 0.0;
+        default:
+            return std::nullopt;
+        }
+    });
 }
 
 std::int64_t Query::asInteger(std::string_view field) const
 {
-    int col;
-    sqlite3_stmt* s = m_impl->valueAt(field, col);
-    if (!s)
-        return 0;
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_NULL:
-        return 0;
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, col);
-    case SQLITE_FLOAT: {
-        // A whole number stored as REAL reads as that number; a fraction is not an integer.
-        const double v = sqlite3_column_double(s, col);
-        if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
-            return static_cast<std::int64_t>(v);
-        m_impl->badValue(field, s, col, "an integer");
-    }
-    default:
-        m_impl->badValue(field, s, col, "an integer");
-    }
+    return m_impl->read<std::int64_t>(
+        field, "an integer", [](sqlite3_stmt* s, int col, int type) -> std::optional<std::int64_t> {
+            switch (type) {
+            case SQLITE_INTEGER:
+                return sqlite3_column_int64(s, col);
+            case SQLITE_FLOAT: {
+                // A whole number stored as REAL reads as that number; a fraction is not an integer.
+                const double v = sqlite3_column_double(s, col);
+                if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
+                    return static_cast<std::int64_t>(v);
+                return std::nullopt;
+            }
+            default:
+                return std::nullopt;
+            }
+        });
 }
 
 Amount Query::asCurrency(std::string_view field) const
 {
-    int col;
-    sqlite3_stmt* s = m_impl->valueAt(field, col);
-    if (!s)
-        return {};
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER: {
-        std::int64_t scaled;
-        if (__builtin_mul_overflow(sqlite3_column_int64(s, col), std::int64_t{10000}, &scaled))
-            m_impl->badValue(field, s, col, "a currency amount");
-        return Amount::fromTenThousandths(scaled);
-    }
-    case SQLITE_FLOAT:
-        if (auto amount = AmountFromCurrency(sqlite3_column_double(s, col)))
-            return *amount;
-        m_impl->badValue(field, s, col, "a currency amount");
-    default:
-        m_impl->badValue(field, s, col, "a currency amount");
-    }
+    return m_impl->read<Amount>(
+        field, "a currency amount", [](sqlite3_stmt* s, int col, int type) -> std::optional<Amount> {
+            switch (type) {
+            case SQLITE_INTEGER: {
+                std::int64_t scaled;
+                if (__builtin_mul_overflow(sqlite3_column_int64(s, col), std::int64_t{10000}, &scaled))
+                    return std::nullopt;
+                return Amount::fromTenThousandths(scaled);
+            }
+            case SQLITE_FLOAT:
+                return AmountFromCurrency(sqlite3_column_double(s, col));
+            default:
+                return std::nullopt;
+            }
+        });
 }
 
 Date Query::asDate(std::string_view field) const
 {
-    int col;
-    sqlite3_stmt* s = m_impl->valueAt(field, col);
-    if (!s)
-        return {};
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_TEXT: {
-        const std::string text = asText(field);
+    return m_impl->read<Date>(field, "a date", [](sqlite3_stmt* s, int col, int type) -> std::optional<Date> {
+        if (type != SQLITE_TEXT)
+            return std::nullopt;
+        const std::string text = columnText(s, col);
         // An empty date text is a date field the product left blank: no value, like NULL.
         if (text.empty())
-            return {};
-        if (auto date = ParseStoredDate(text))
-            return *date;
-        m_impl->badValue(field, s, col, "a date");
-    }
-    default:
-        m_impl->badValue(field, s, col, "a date");
-    }
+            return Date{};
+        return ParseStoredDate(text);
+    });
 }
 
 void Query::releaseStatements() noexcept

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The columns of one prepared statement's result, found by field name. A field is read about
+// two hundred times per I line: a read finds its column without allocating or copying its name.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace korva {
+
+class FieldColumns {
+public:
+    // A column of the result under the engine's name for it; of two columns of one name (in any
+    // case) the first is found.
+    void add(std::string_view name, int column);
+    // The field's column, or -1 when the result has no field of that name.
+    int find(std::string_view field);
+
+private:
+    // Field names are matched as the engine matches them: ASCII letters without regard to case. The
+    // hash and the comparison fold case as they go, so a field read (about two hundred per I line)
+    // neither allocates nor copies its name. The hash looks at the length and three letters only:
+    // the product's field names differ there nearly always, and the comparison settles the rest.
+    struct NoCaseHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+
+    // A field's position as found for one spelling of its name. Names of up to 16 bytes (all but a
+    // few) are kept as two words of their bytes: a read then finds its column with one hash and two
+    // comparisons, without looking at the name letter by letter.
+    struct KnownField {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::uint32_t size = 0; // 0: a free slot
+        int column = -1;
+    };
+    static constexpr std::size_t kKnownFieldSlots = 512; // a power of two, well above a statement's names
+    static constexpr std::size_t kMaxKnownName = 16;
+
+    int lookUp(std::string_view field) const;
+
+    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> m_columns; // upper-case field name -> column
+    // A statement's columns never change: each spelling of a name is looked up once, and its
+    // position kept for every later read.
+    std::vector<KnownField> m_known = std::vector<KnownField>(kKnownFieldSlots);
+    std::size_t m_knownCount = 0; // kept at most half full, so that every search ends at a free slot
+};
+
+} // namespace korva
