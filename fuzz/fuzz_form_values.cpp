@@ -19,6 +19,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "FuzzSupport.h"
+#include "db/QueryText.h"
 #include "db/YearQueries.h"
 #include "sampledb/YearDbWriter.h"
 #include "transmittal/TransmittalFile.h"
@@ -111,10 +112,10 @@ void bindValue(sqlite3_stmt* statement, int index, const Value& value)
 // Stores the row as the product would: each value with its own storage class.
 void insert(sqlite3* db, const std::string& table, const Row& row)
 {
-    std::string sql = "INSERT INTO \"" + table + "\" (";
+    std::string sql = "INSERT INTO " + korva::QuotedIdentifier(table) + " (";
     std::string marks;
     for (std::size_t i = 0; i < row.size(); ++i) {
-        sql += (i ? ", \"" : "\"") + row[i].first + "\"";
+        sql += (i ? ", " : "") + korva::QuotedIdentifier(row[i].first);
         marks += i ? ", ?" : "?";
     }
     sql += ") VALUES (" + marks + ")";

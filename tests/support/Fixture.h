@@ -15,7 +15,6 @@
 // Values: text as std::string (raw bytes), booleans and integers as whole numbers (1, 0),
 // currency as double, dates as "YYYY-MM-DD", sample::Null{} for no value.
 
-#include <cctype>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "db/Schema.h"
 #include "sampledb/YearDbWriter.h"
 #include "support/TempDir.h"
+#include "util/Text.h"
 
 namespace korva::test {
 
@@ -35,7 +35,7 @@ inline bool SameFieldName(const std::string& a, const std::string& b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (UpperAZ(a[i]) != UpperAZ(b[i]))
             return false;
     }
     return true;

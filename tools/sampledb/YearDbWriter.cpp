@@ -7,6 +7,7 @@
 
 #include "db/CipherFormat.h"
 #include "db/DbError.h"
+#include "db/QueryText.h"
 #include "db/Sqlite.h"
 #include "db/YearDatabase.h"
 #include "platform/Platform.h"
@@ -171,31 +172,21 @@ const char* columnType(Kind kind)
     return "TEXT";
 }
 
-std::string quoted(const std::string& name)
-{
-    std::string q = "\"";
-    for (char c : name) {
-        q.push_back(c);
-        if (c == '"')
-            q.push_back('"');
-    }
-    return q + "\"";
-}
-
 std::string createTableSql(const std::string& table, const Fields& fields)
 {
-    std::string sql = "CREATE TABLE " + quoted(table) + " (";
+    std::string sql = "CREATE TABLE " + QuotedIdentifier(table) + " (";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i)
             sql += ", ";
-        sql += quoted(fields[i].name) + " " + columnType(fields[i].kind);
+        sql += QuotedIdentifier(fields[i].name) + " " + columnType(fields[i].kind);
     }
     return sql + ")";
 }
 
 std::string createIndexSql(const std::string& table, const std::string& field)
 {
-    return "CREATE INDEX " + quoted(table + "_" + field) + " ON " + quoted(table) + " (" + quoted(field) + ")";
+    return "CREATE INDEX " + QuotedIdentifier(table + "_" + field) + " ON " + QuotedIdentifier(table) + " (" +
+           QuotedIdentifier(field) + ")";
 }
 
 void createTable(YearDbWriter& writer, const std::string& table, const Fields& fields,
@@ -281,13 +272,14 @@ void YearDbWriter::createDetailTable(Family family, const std::string& tableName
 void YearDbWriter::insert(const std::string& table, const Row& row)
 {
     begin();
-    std::string sql = "INSERT INTO " + quoted(table) + " (";
+    std::string sql = "INSERT INTO " + QuotedIdentifier(table) + " (";
     std::string values;
     for (std::size_t i = 0; i < row.size(); ++i) {
-        sql += (i ? ", " : "") + quoted(row[i].first);
+        sql += (i ? ", " : "") + QuotedIdentifier(row[i].first);
         values += i ? ", ?" : "?";
     }
-    sql = row.empty() ? "INSERT INTO " + quoted(table) + " DEFAULT VALUES" : sql + ") VALUES (" + values + ")";
+    sql =
+        row.empty() ? "INSERT INTO " + QuotedIdentifier(table) + " DEFAULT VALUES" : sql + ") VALUES (" + values + ")";
 
     auto& statement = m_statements->inserts[sql];
     if (!statement)
