@@ -37,33 +37,6 @@ bool FieldColumns::NoCaseEqual::operator()(std::string_view a, std::string_view 
 
 void FieldColumns::add(std::string_view name, int column) { m_columns.try_emplace(UpperAZ(name), column); }
 
-int FieldColumns::find(std::string_view field)
-{
-    if (field.empty() || field.size() > kMaxKnownName)
-        return lookUp(field);
-    char bytes[kMaxKnownName] = {};
-    std::memcpy(bytes, field.data(), field.size());
-    std::uint64_t low, high;
-    std::memcpy(&low, bytes, sizeof low);
-    std::memcpy(&high, bytes + sizeof low, sizeof high);
-    const auto size = static_cast<std::uint32_t>(field.size());
-    std::uint64_t hash = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ size;
-    hash *= 0x9E3779B97F4A7C15ull;
-    for (std::size_t i = hash >> 55;; i = (i + 1) & (kKnownFieldSlots - 1)) {
-        KnownField& slot = m_known[i];
-        if (slot.size == size && slot.low == low && slot.high == high)
-            return slot.column;
-        if (slot.size == 0) {
-            const int column = lookUp(field);
-            if (column >= 0 && m_knownCount < kKnownFieldSlots / 2) {
-                slot = KnownField{low, high, size, column};
-                ++m_knownCount;
-            }
-            return column;
-        }
-    }
-}
-
 int FieldColumns::lookUp(std::string_view field) const
 {
     auto it = m_columns.find(field);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,7 +19,8 @@ public:
     // A column of the result under the engine's name for it; of two columns of one name (in any
     // case) the first is found.
     void add(std::string_view name, int column);
-    // The field's column, or -1 when the result has no field of that name.
+    // The field's column, or -1 when the result has no field of that name. Inline: it runs for
+    // every field read.
     int find(std::string_view field);
 
 private:
@@ -55,5 +57,32 @@ private:
     std::vector<KnownField> m_known = std::vector<KnownField>(kKnownFieldSlots);
     std::size_t m_knownCount = 0; // kept at most half full, so that every search ends at a free slot
 };
+
+inline int FieldColumns::find(std::string_view field)
+{
+    if (field.empty() || field.size() > kMaxKnownName)
+        return lookUp(field);
+    char bytes[kMaxKnownName] = {};
+    std::memcpy(bytes, field.data(), field.size());
+    std::uint64_t low, high;
+    std::memcpy(&low, bytes, sizeof low);
+    std::memcpy(&high, bytes + sizeof low, sizeof high);
+    const auto size = static_cast<std::uint32_t>(field.size());
+    std::uint64_t hash = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ size;
+    hash *= 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = hash >> 55;; i = (i + 1) & (kKnownFieldSlots - 1)) {
+        KnownField& slot = m_known[i];
+        if (slot.size == size && slot.low == low && slot.high == high)
+            return slot.column;
+        if (slot.size == 0) {
+            const int column = lookUp(field);
+            if (column >= 0 && m_knownCount < kKnownFieldSlots / 2) {
+                slot = KnownField{low, high, size, column};
+                ++m_knownCount;
+            }
+            return column;
+        }
+    }
+}
 
 } // namespace korva

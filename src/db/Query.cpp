@@ -87,6 +87,7 @@ struct Query::Impl {
     {
         if (PreparedQuery* same = reusable())
             return *same;
+        source.clear(); // a text that cannot be made names no table
         const FinalSql final = MakeFinalSql(sql, tableParam());
         const std::string table = final.table.empty() ? TableAfterFrom(sql) : final.table;
         source = orNoTable(table);
