@@ -24,7 +24,7 @@ bool FieldColumns::NoCaseEqual::operator()(std::string_view a, std::string_view 
         return false;
     // The kept names are in upper case. The builders spell theirs as the product does
     // ("Name1"): those are folded below, but only at a statement's first read of a spelling,
-    // since find keeps the column found (for every name of up to 16 bytes). An
+    // since find() keeps the column found (for every name of up to 16 bytes). An
     // upper-case spelling ("NAME1") matches bytewise here.
     if (std::memcmp(a.data(), b.data(), a.size()) == 0)
         return true;
