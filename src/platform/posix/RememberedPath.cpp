@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "util/Errors.h"
+#include "util/Text.h"
 
 namespace korva::platform {
 
@@ -53,7 +54,7 @@ bool IsGeneral(std::string_view section)
     if (section.size() != kGeneral.size())
         return false;
     for (std::size_t i = 0; i < section.size(); ++i)
-        if ((section[i] | 0x20) != kGeneral[i])
+        if (LowerAZ(section[i]) != kGeneral[i])
             return false;
     return true;
 }
