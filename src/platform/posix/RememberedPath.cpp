@@ -23,7 +23,7 @@ namespace korva::platform {
 namespace {
 
 constexpr const char* kKey = "FW2019";
-constexpr off_t kMaxSettingsBytes = 64 * 1024; // a settings file of one key is a few hundred bytes
+constexpr off_t kMaxSettingsBytes = off_t{64} * 1024; // a settings file of one key is a few hundred bytes
 
 std::string ConfigFolder()
 {
