@@ -55,13 +55,13 @@ struct CheckOptions {
     ReportFormat format = ReportFormat::Text;
 };
 
-bool TakesValue(std::string_view option)
+bool takesValue(std::string_view option)
 {
     return option == "--database" || option == "--family" || option == "--client" || option == "--format" ||
            option == "--output";
 }
 
-CheckOptions Parse(const std::vector<std::string>& args)
+CheckOptions parse(const std::vector<std::string>& args)
 {
     CheckOptions o;
     bool databaseSeen = false;
@@ -90,7 +90,7 @@ CheckOptions Parse(const std::vector<std::string>& args)
             o.all = true;
             continue;
         }
-        if (!TakesValue(name) || name == "--output")
+        if (!takesValue(name) || name == "--output")
             throw UsageError("unknown option \"" + arg + "\" for check");
         if (!value) {
             if (i + 1 >= args.size())
@@ -151,7 +151,7 @@ private:
     CliHost& m_host;
 };
 
-int Check(const CheckOptions& o)
+int checkCommand(const CheckOptions& o)
 {
     YearDatabase db;
     db.setFileName(DatabasePath(o.database));
@@ -179,7 +179,7 @@ bool IsCheckCommand(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() > 1 && arg[0] == '-') {
-            if (TakesValue(arg) && arg.find('=') == std::string::npos)
+            if (takesValue(arg) && arg.find('=') == std::string::npos)
                 ++i;
             continue;
         }
@@ -192,7 +192,7 @@ int RunCheckCommand(const std::vector<std::string>& args)
 {
     CheckOptions options;
     try {
-        options = Parse(args);
+        options = parse(args);
     } catch (const UsageError& e) {
         WriteError(e.what());
         WriteError("try 'korva-cli check --help'");
@@ -203,7 +203,7 @@ int RunCheckCommand(const std::vector<std::string>& args)
             WriteStdout(kCheckUsage);
             return kExitClean;
         }
-        return Check(options);
+        return checkCommand(options);
     } catch (const SilentAbort&) {
         return kExitCouldNotRun;
     } catch (const std::exception& e) {

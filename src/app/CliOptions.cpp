@@ -80,7 +80,7 @@ struct Parser {
         target = std::move(value);
     }
 
-    void family(std::string value)
+    void family(const std::string& value)
     {
         if (familySeen)
             throw CliUsageError("option --family given twice");

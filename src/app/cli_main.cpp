@@ -28,14 +28,14 @@ constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 
 // The list as the window shows it.
-std::vector<ClientListEntry> ListedClients(YearDatabase& db, YearQueries& queries, Family family)
+std::vector<ClientListEntry> listedClients(YearDatabase& db, YearQueries& queries, Family family)
 {
     return ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix);
 }
 
-void List(YearDatabase& db, YearQueries& queries, const CliOptions& options)
+void listCommand(YearDatabase& db, YearQueries& queries, const CliOptions& options)
 {
-    const std::vector<ClientListEntry> entries = ListedClients(db, queries, options.family);
+    const std::vector<ClientListEntry> entries = listedClients(db, queries, options.family);
     std::string out;
     if (options.format == CliOptions::Format::Json) {
         out = "[";
@@ -54,7 +54,7 @@ void List(YearDatabase& db, YearQueries& queries, const CliOptions& options)
     WriteStdout(out);
 }
 
-void Write(YearDatabase& db, YearQueries& queries, const CliOptions& options)
+void writeCommand(YearDatabase& db, YearQueries& queries, const CliOptions& options)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(platform::FileSystemPath(options.output), ec))
@@ -96,20 +96,20 @@ void Write(YearDatabase& db, YearQueries& queries, const CliOptions& options)
     host.printSummary();
 }
 
-int Run(const CliOptions& options)
+int run(const CliOptions& options)
 {
     YearDatabase db;
     db.setFileName(DatabasePath(options.database));
     db.connect();
     YearQueries queries(db);
     if (options.command == CliOptions::Command::List)
-        List(db, queries, options);
+        listCommand(db, queries, options);
     else
-        Write(db, queries, options);
+        writeCommand(db, queries, options);
     return kExitOk;
 }
 
-int Main(const std::vector<std::string>& args)
+int runMain(const std::vector<std::string>& args)
 {
     if (IsCheckCommand(args))
         return RunCheckCommand(args);
@@ -130,7 +130,7 @@ int Main(const std::vector<std::string>& args)
             WriteStdout(VersionText("korva-cli"));
             return kExitOk;
         default:
-            return Run(options);
+            return run(options);
         }
     } catch (const SilentAbort&) {
         return kExitError; // ErrorAbort has said why
@@ -148,5 +148,5 @@ int main(int argc, char** argv)
     // A reader that went away (korva-cli list | head -1) is a write error like any other: exit
     // status 1 with a message, not death by signal.
     korva::platform::IgnoreBrokenPipe();
-    return korva::Main(korva::platform::ProgramArguments(argc, argv));
+    return korva::runMain(korva::platform::ProgramArguments(argc, argv));
 }

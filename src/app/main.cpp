@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "The command-line twin, korva-cli, writes the same files without a window.\n";
 
 // Prints the text; a standard output that cannot take it (a full disk) is a failure.
-int Print(const std::string& text)
+int print(const std::string& text)
 {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
@@ -42,9 +42,9 @@ int main(int argc, char* argv[])
     // --help and --version answer at once, before any window: they need no display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            return Print(kUsage);
+            return print(kUsage);
         if (std::strcmp(argv[i], "--version") == 0)
-            return Print(korva::VersionText("korva"));
+            return print(korva::VersionText("korva"));
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korva"));

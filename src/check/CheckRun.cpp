@@ -30,7 +30,7 @@ private:
     CheckProgress& m_progress;
 };
 
-Finding DatabaseFinding(const std::string& path, const std::string& damage)
+Finding databaseFinding(const std::string& path, const std::string& damage)
 {
     Finding f;
     f.ruleId = "database-damaged";
@@ -50,7 +50,7 @@ CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, 
     CheckResult result;
     const std::string damage = db.quickCheck();
     if (!damage.empty())
-        result.findings.push_back(DatabaseFinding(db.fileName(), damage));
+        result.findings.push_back(databaseFinding(db.fileName(), damage));
     for (const std::string& id : ids) {
         ClientCheck check(family, id, result.findings);
         CheckingConsumer consumer(check, progress);

@@ -11,7 +11,7 @@ namespace korva {
 
 namespace {
 
-std::string Message(std::string_view text, std::string_view detail)
+std::string message(std::string_view text, std::string_view detail)
 {
     std::string message(text);
     if (!detail.empty())
@@ -20,7 +20,7 @@ std::string Message(std::string_view text, std::string_view detail)
 }
 
 // "employer EIN"; in a group "ALE member 2 EIN", "covered individual 1 birth date".
-std::string FieldName(const Site& site, LineKind kind, int group)
+std::string fieldName(const Site& site, LineKind kind, int group)
 {
     if (!site.inGroup)
         return std::string(site.field);
@@ -83,8 +83,8 @@ void ClientCheck::checkSites(const LineValues& values, LineKind kind)
                 if (rule->applies == Applies::Required ? !site->required : value.empty())
                     return;
                 if (const auto detail = rule->test(value))
-                    report(rule->id, rule->severity, site->perForm, position, FieldName(*site, kind, g), value,
-                           IsTinKind(site->kind), Message(rule->message, *detail));
+                    report(rule->id, rule->severity, site->perForm, position, fieldName(*site, kind, g), value,
+                           IsTinKind(site->kind), message(rule->message, *detail));
             };
             if (site->kind != ValueKind::Text) {
                 for (const ValueRule* rule : own)
@@ -104,7 +104,7 @@ void ClientCheck::checkLineRules(const LineValues& values, LineKind kind)
         rule->test(values, hits);
         for (const LineHit& hit : hits)
             report(rule->id, rule->severity, true, hit.position, hit.field, hit.value, hit.tin,
-                   Message(rule->message, hit.detail));
+                   message(rule->message, hit.detail));
     }
 }
 
@@ -125,10 +125,10 @@ void ClientCheck::finish()
     const std::string size = std::to_string(m_bytes) + " bytes";
     if (m_bytes >= kFileSizeLimit)
         report("file-too-large", Severity::Error, true, 0, "transmittal file", {}, false,
-               Message("The District takes no file of 250 MB or more", size));
+               message("The District takes no file of 250 MB or more", size));
     else if (m_bytes >= kFileSizeWarning)
         report("file-large", Severity::Warning, true, 0, "transmittal file", {}, false,
-               Message("The file is close to the District's limit of 250 MB", size));
+               message("The file is close to the District's limit of 250 MB", size));
     std::stable_sort(m_findings.begin() + static_cast<std::ptrdiff_t>(m_firstFinding), m_findings.end(),
                      [](const Finding& a, const Finding& b) {
                          return a.record != b.record ? a.record < b.record : a.position < b.position;

@@ -8,13 +8,13 @@ namespace korva {
 
 namespace {
 
-std::string Plural(int n, std::string_view word)
+std::string plural(int n, std::string_view word)
 {
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
 // Bytes a terminal would not show as they are, as \xHH.
-std::string Visible(std::string_view value)
+std::string visible(std::string_view value)
 {
     std::string out;
     for (char c : value) {
@@ -30,7 +30,7 @@ std::string Visible(std::string_view value)
     return out;
 }
 
-std::string CsvCell(std::string_view text)
+std::string csvCell(std::string_view text)
 {
     std::string cell(text);
     if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
@@ -52,7 +52,7 @@ constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x20
                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t cp)
+void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -66,7 +66,7 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-std::string JsonString(std::string_view text)
+std::string jsonString(std::string_view text)
 {
     std::string out = "\"";
     for (char c : text) {
@@ -79,7 +79,7 @@ std::string JsonString(std::string_view text)
             std::snprintf(escape, sizeof escape, "\\u%04X", u);
             out += escape;
         } else if (u >= 0x80) {
-            AppendUtf8(out, u < 0xA0 ? kHigh[u - 0x80] : char32_t{u});
+            appendUtf8(out, u < 0xA0 ? kHigh[u - 0x80] : char32_t{u});
         } else {
             out.push_back(c);
         }
@@ -87,7 +87,7 @@ std::string JsonString(std::string_view text)
     return out + "\"";
 }
 
-std::string Where(const Finding& f)
+std::string where(const Finding& f)
 {
     if (f.clientId.empty())
         return "year database";
@@ -102,7 +102,7 @@ std::string Where(const Finding& f)
 std::string TotalsText(const CheckResult& result)
 {
     const FindingTotals t = Count(result.findings, static_cast<int>(result.clients.size()));
-    return Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + " in " + Plural(t.clients, "client");
+    return plural(t.errors, "error") + ", " + plural(t.warnings, "warning") + " in " + plural(t.clients, "client");
 }
 
 std::string TextReport(const CheckResult& result, std::string_view familyLabel)
@@ -110,10 +110,10 @@ std::string TextReport(const CheckResult& result, std::string_view familyLabel)
     std::string out;
     auto add = [&out](const Finding& f) {
         out += "  " + std::string(SeverityText(f.severity)) + (f.severity == Severity::Error ? "    " : "  ") +
-               Where(f) + ": " + f.field;
+               where(f) + ": " + f.field;
         if (!f.value.empty())
-            out += " \"" + Visible(f.value) + "\"";
-        out += ": " + Visible(f.message) + " [" + f.ruleId + "]\n";
+            out += " \"" + visible(f.value) + "\"";
+        out += ": " + visible(f.message) + " [" + f.ruleId + "]\n";
     };
     bool databaseHeader = false;
     for (const Finding& f : result.findings) {
@@ -125,7 +125,7 @@ std::string TextReport(const CheckResult& result, std::string_view familyLabel)
         add(f);
     }
     for (const std::string& id : result.clients) {
-        out += "Client " + Visible(id) + " (" + std::string(familyLabel) + ")\n";
+        out += "Client " + visible(id) + " (" + std::string(familyLabel) + ")\n";
         bool any = false;
         for (const Finding& f : result.findings) {
             if (f.clientId == id) {
@@ -143,9 +143,9 @@ std::string CsvReport(const CheckResult& result)
 {
     std::string out = "client,record,position,field,severity,rule,value,message\r\n";
     for (const Finding& f : result.findings) {
-        out += CsvCell(f.clientId) + ',' + std::to_string(f.record) + ',' + std::to_string(f.position) + ',' +
-               CsvCell(f.field) + ',' + std::string(SeverityText(f.severity)) + ',' + CsvCell(f.ruleId) + ',' +
-               CsvCell(f.value) + ',' + CsvCell(f.message) + "\r\n";
+        out += csvCell(f.clientId) + ',' + std::to_string(f.record) + ',' + std::to_string(f.position) + ',' +
+               csvCell(f.field) + ',' + std::string(SeverityText(f.severity)) + ',' + csvCell(f.ruleId) + ',' +
+               csvCell(f.value) + ',' + csvCell(f.message) + "\r\n";
     }
     return out;
 }
@@ -153,19 +153,19 @@ std::string CsvReport(const CheckResult& result)
 std::string JsonReport(const CheckResult& result, std::string_view familyLabel)
 {
     const FindingTotals t = Count(result.findings, static_cast<int>(result.clients.size()));
-    std::string out = "{\n  \"family\": " + JsonString(familyLabel) + ",\n  \"clients\": [";
+    std::string out = "{\n  \"family\": " + jsonString(familyLabel) + ",\n  \"clients\": [";
     for (std::size_t i = 0; i < result.clients.size(); ++i)
-        out += (i ? ", " : "") + JsonString(result.clients[i]);
+        out += (i ? ", " : "") + jsonString(result.clients[i]);
     out += "],\n  \"totals\": {\"errors\": " + std::to_string(t.errors) +
            ", \"warnings\": " + std::to_string(t.warnings) + ", \"clients\": " + std::to_string(t.clients) +
            "},\n  \"findings\": [";
     for (std::size_t i = 0; i < result.findings.size(); ++i) {
         const Finding& f = result.findings[i];
-        out += std::string(i ? "," : "") + "\n    {\"client\": " + JsonString(f.clientId) +
+        out += std::string(i ? "," : "") + "\n    {\"client\": " + jsonString(f.clientId) +
                ", \"record\": " + std::to_string(f.record) + ", \"position\": " + std::to_string(f.position) +
-               ", \"field\": " + JsonString(f.field) + ", \"severity\": " + JsonString(SeverityText(f.severity)) +
-               ", \"rule\": " + JsonString(f.ruleId) + ", \"value\": " + JsonString(f.value) +
-               ", \"message\": " + JsonString(f.message) + "}";
+               ", \"field\": " + jsonString(f.field) + ", \"severity\": " + jsonString(SeverityText(f.severity)) +
+               ", \"rule\": " + jsonString(f.ruleId) + ", \"value\": " + jsonString(f.value) +
+               ", \"message\": " + jsonString(f.message) + "}";
     }
     out += result.findings.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;

@@ -23,22 +23,22 @@ constexpr bool Client = false;
 // A domestic address group of the client or sponsor (always filled in the domestic form).
 #define KORVA_ADDRESS(fam, ln, first, when, scope, who)                                                                \
     {fam, ln, false, first, K::Street, Req, when, scope, who " street address"},                                       \
-        {fam, ln, false, first + 1, K::Street, Opt, when, scope, who " street address line 2"},                        \
-        {fam, ln, false, first + 2, K::City, Req, when, scope, who " city"},                                           \
-        {fam, ln, false, first + 3, K::State, Req, when, scope, who " state"},                                         \
-        {fam, ln, false, first + 4, K::Zip, Req, when, scope, who " ZIP code"},                                        \
+        {fam, ln, false, (first) + 1, K::Street, Opt, when, scope, who " street address line 2"},                      \
+        {fam, ln, false, (first) + 2, K::City, Req, when, scope, who " city"},                                         \
+        {fam, ln, false, (first) + 3, K::State, Req, when, scope, who " state"},                                       \
+        {fam, ln, false, (first) + 4, K::Zip, Req, when, scope, who " ZIP code"},                                      \
     {                                                                                                                  \
-        fam, ln, false, first + 5, K::ZipExt, Opt, when, scope, who " ZIP extension"                                   \
+        fam, ln, false, (first) + 5, K::ZipExt, Opt, when, scope, who " ZIP extension"                                 \
     }
 // The foreign half of an address group: street 1, street 2, city, country, (empty), state, postal code.
 #define KORVA_FOREIGN(fam, ln, first, when, scope, who)                                                                \
     {fam, ln, false, first, K::ForeignStreet, Req, when, scope, who " street address"},                                \
-        {fam, ln, false, first + 1, K::ForeignStreet, Opt, when, scope, who " street address line 2"},                 \
-        {fam, ln, false, first + 2, K::ForeignCity, Req, when, scope, who " city"},                                    \
-        {fam, ln, false, first + 3, K::Country, Req, when, scope, who " country code"},                                \
-        {fam, ln, false, first + 5, K::Text, Opt, when, scope, who " state or province"},                              \
+        {fam, ln, false, (first) + 1, K::ForeignStreet, Opt, when, scope, who " street address line 2"},               \
+        {fam, ln, false, (first) + 2, K::ForeignCity, Req, when, scope, who " city"},                                  \
+        {fam, ln, false, (first) + 3, K::Country, Req, when, scope, who " country code"},                              \
+        {fam, ln, false, (first) + 5, K::Text, Opt, when, scope, who " state or province"},                            \
     {                                                                                                                  \
-        fam, ln, false, first + 6, K::Text, Opt, when, scope, who " postal code"                                       \
+        fam, ln, false, (first) + 6, K::Text, Opt, when, scope, who " postal code"                                     \
     }
 
 constexpr Site kFixedSites[] = {
@@ -167,17 +167,16 @@ constexpr std::array<std::string_view, 13> kMonthNames = {
 
 // The fixed sites and the monthly codes of the 1095-C I line: offer codes at 50 to 62 and
 // section 4980H codes at 76 to 88, one per month key.
-std::vector<Site> AllSites()
+std::vector<Site> allSites()
 {
     static std::array<std::string, 26> names;
     std::vector<Site> sites(std::begin(kFixedSites), std::end(kFixedSites));
-    for (int k = 0; k < 13; ++k) {
-        names[static_cast<std::size_t>(k)] = "offer code, " + std::string(kMonthNames[static_cast<std::size_t>(k)]);
-        names[static_cast<std::size_t>(13 + k)] =
-            "section 4980H code, " + std::string(kMonthNames[static_cast<std::size_t>(k)]);
-        sites.push_back({C, I, false, 50 + k, K::OfferCode, Opt, W::Always, Form, names[static_cast<std::size_t>(k)]});
-        sites.push_back(
-            {C, I, false, 76 + k, K::SafeHarbor, Opt, W::Always, Form, names[static_cast<std::size_t>(13 + k)]});
+    for (std::size_t k = 0; k < 13; ++k) {
+        names[k] = "offer code, " + std::string(kMonthNames[k]);
+        names[13 + k] = "section 4980H code, " + std::string(kMonthNames[k]);
+        const int month = static_cast<int>(k);
+        sites.push_back({C, I, false, 50 + month, K::OfferCode, Opt, W::Always, Form, names[k]});
+        sites.push_back({C, I, false, 76 + month, K::SafeHarbor, Opt, W::Always, Form, names[13 + k]});
     }
     return sites;
 }
@@ -186,7 +185,7 @@ std::vector<Site> AllSites()
 
 std::span<const Site> Sites()
 {
-    static const std::vector<Site> sites = AllSites();
+    static const std::vector<Site> sites = allSites();
     return sites;
 }
 

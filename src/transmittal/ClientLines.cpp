@@ -38,7 +38,7 @@ private:
 
 // The engine finds a table without regard to case, but client ids compare exactly: the forms of
 // client "abc" (T5CMabc) must never follow the T line of client "ABC".
-void CheckFormsTable(YearDatabase& db, Family family, const std::string& id)
+void checkFormsTable(YearDatabase& db, Family family, const std::string& id)
 {
     const FamilyNames names = NamesOf(family);
     const std::string wanted = std::string(names.masterPrefix) + id;
@@ -48,7 +48,7 @@ void CheckFormsTable(YearDatabase& db, Family family, const std::string& id)
                          Echoed(wanted) + ")");
 }
 
-void OpenClientQueries(YearDatabase& db, YearQueries& q, Family family, const std::string& id, ReadTransaction& reading,
+void openClientQueries(YearDatabase& db, YearQueries& q, Family family, const std::string& id, ReadTransaction& reading,
                        Dialogs& dialogs)
 {
     q.ClientSQL.close();
@@ -69,7 +69,7 @@ void OpenClientQueries(YearDatabase& db, YearQueries& q, Family family, const st
     q.ALEGroupSQL.setParam("ID", id);
     if (c1095)
         q.ALEGroupSQL.open();
-    CheckFormsTable(db, family, id);
+    checkFormsTable(db, family, id);
     q.MasterSQL.close();
     q.MasterSQL.setParam("REPORTINGSTATE", std::string(kReportingState));
     q.MasterSQL.setParam("FILESPEC", std::string(NamesOf(family).masterPrefix) + id);
@@ -77,29 +77,29 @@ void OpenClientQueries(YearDatabase& db, YearQueries& q, Family family, const st
 }
 
 // Once the forms are counted, the cache keeps what the client's forms need and frees the rest.
-void KeepPagesFor(YearDatabase& db, int forms)
+void keepPagesFor(YearDatabase& db, int forms)
 {
     db.sizePageCache(std::int64_t{forms} * kPageCacheBytesPerForm / 1024);
 }
 
 // Counting reads every page of the client's forms: with room for them all, the walk in last-name
 // order that follows finds them decrypted already.
-int CountForms(YearDatabase& db, Query& master)
+int countForms(YearDatabase& db, Query& master)
 {
     db.sizePageCache(YearDatabase::kMaxPageCacheKiB);
     const int forms = master.recordCount();
-    KeepPagesFor(db, forms);
+    keepPagesFor(db, forms);
     return forms;
 }
 
-void HandOn(LineConsumer& consumer, const std::string& id, int recordNumber, const Fields& fields)
+void handOn(LineConsumer& consumer, const std::string& id, int recordNumber, const Fields& fields)
 {
     BuiltLine built{id, recordNumber, fields, RecordLine(fields)};
     consumer.lineBuilt(built);
 }
 
 // Returns the number of I lines built.
-int BuildLines(YearQueries& q, Family family, const std::string& id, LineConsumer& consumer)
+int buildLines(YearQueries& q, Family family, const std::string& id, LineConsumer& consumer)
 {
     const bool c1095 = family == Family::C1095;
     Fields fields;
@@ -107,7 +107,7 @@ int BuildLines(YearQueries& q, Family family, const std::string& id, LineConsume
         Build1095CTLine(q, fields);
     else
         Build1095BTLine(q, fields);
-    HandOn(consumer, id, 0, fields);
+    handOn(consumer, id, 0, fields);
 
     int recordNumber = 0;
     for (q.MasterSQL.first(); !q.MasterSQL.eof(); q.MasterSQL.next()) {
@@ -116,7 +116,7 @@ int BuildLines(YearQueries& q, Family family, const std::string& id, LineConsume
             Build1095CILine(q, id, fields);
         else
             Build1095BILine(q, id, fields);
-        HandOn(consumer, id, ++recordNumber, fields);
+        handOn(consumer, id, ++recordNumber, fields);
     }
     return recordNumber;
 }
@@ -124,7 +124,7 @@ int BuildLines(YearQueries& q, Family family, const std::string& id, LineConsume
 // The T line carries the count of the client's forms, and the walk in last-name order gives the
 // I lines: they take different roads through the file (the table, the LastName index), and a
 // damaged index makes them differ. A file whose count is not its I lines is never filed.
-void CheckFormCount(const std::string& id, int counted, int built)
+void checkFormCount(const std::string& id, int counted, int built)
 {
     if (counted != built)
         throw KorvaError("Client " + Echoed(id) + ": the year database counts " + std::to_string(counted) +
@@ -134,24 +134,24 @@ void CheckFormCount(const std::string& id, int counted, int built)
 
 // The client's lines inside the read transaction; the forms as the list counted them in it, or
 // counted here.
-void BuildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
+void buildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
                  const std::string& clientId, const int* listedForms, Dialogs& dialogs, LineConsumer& consumer)
 {
     const QueriesClosed closed(queries);
-    OpenClientQueries(db, queries, family, clientId, reading, dialogs);
+    openClientQueries(db, queries, family, clientId, reading, dialogs);
     int forms;
     if (listedForms) {
         forms = *listedForms;
         queries.MasterSQL.setRecordCount(forms);
-        KeepPagesFor(db, forms);
+        keepPagesFor(db, forms);
     } else {
-        forms = CountForms(db, queries.MasterSQL);
+        forms = countForms(db, queries.MasterSQL);
     }
     consumer.clientOpened(clientId, forms);
-    CheckFormCount(clientId, forms, BuildLines(queries, family, clientId, consumer));
+    checkFormCount(clientId, forms, buildLines(queries, family, clientId, consumer));
 }
 
-KorvaError OutOfMemory(const std::string& clientId)
+KorvaError outOfMemory(const std::string& clientId)
 {
     return KorvaError("out of memory while reading client " + Echoed(clientId));
 }
@@ -163,9 +163,9 @@ void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, con
 {
     try {
         ReadTransaction reading(db);
-        BuildWithin(db, reading, queries, family, clientId, nullptr, dialogs, consumer);
+        buildWithin(db, reading, queries, family, clientId, nullptr, dialogs, consumer);
     } catch (const std::bad_alloc&) {
-        throw OutOfMemory(clientId);
+        throw outOfMemory(clientId);
     }
 }
 
@@ -173,9 +173,9 @@ void BuildListedClientLines(YearDatabase& db, ReadTransaction& reading, YearQuer
                             const std::string& clientId, int forms, Dialogs& dialogs, LineConsumer& consumer)
 {
     try {
-        BuildWithin(db, reading, queries, family, clientId, &forms, dialogs, consumer);
+        buildWithin(db, reading, queries, family, clientId, &forms, dialogs, consumer);
     } catch (const std::bad_alloc&) {
-        throw OutOfMemory(clientId);
+        throw outOfMemory(clientId);
     }
 }
 

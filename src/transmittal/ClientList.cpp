@@ -16,19 +16,19 @@ constexpr const char* kCountSql = "SELECT COUNT(*) AS R FROM :FILESPEC WHERE (ma
 constexpr const char* kClientByYearSql = "SELECT * FROM CLIENT WHERE ID = :ID AND TAXYEAR = :YEAR";
 
 // A to Z folded down (so that "_" sorts before letters), compared as unsigned bytes.
-unsigned char FoldAZ(char c) { return static_cast<unsigned char>(LowerAZ(c)); }
+unsigned char foldAZ(char c) { return static_cast<unsigned char>(LowerAZ(c)); }
 
 // Table names in the order the product's users see them: letters compared without regard to
 // case (a to z only, so that Windows-1252 bytes keep their place), then the bytes themselves so
 // that the order is total and the same on every run. "T5CM10" comes before "T5CM2".
-bool TableNameLess(const std::string& a, const std::string& b)
+bool tableNameLess(const std::string& a, const std::string& b)
 {
     const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                   [](char x, char y) { return FoldAZ(x) < FoldAZ(y); });
+                                                   [](char x, char y) { return foldAZ(x) < foldAZ(y); });
     if (less)
         return true;
     const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                      [](char x, char y) { return FoldAZ(x) < FoldAZ(y); });
+                                                      [](char x, char y) { return foldAZ(x) < foldAZ(y); });
     return !greater && a < b;
 }
 
@@ -46,7 +46,7 @@ private:
     Query& m_query;
 };
 
-std::int64_t QualifyingFormCount(Query& scratch, const std::string& tableName)
+std::int64_t qualifyingFormCount(Query& scratch, const std::string& tableName)
 {
     scratch.close();
     scratch.setSql(kCountSql);
@@ -65,7 +65,7 @@ void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<s
     if (!db.connected())
         db.connect();
     db.tableNames(tableNames);
-    std::sort(tableNames.begin(), tableNames.end(), TableNameLess);
+    std::sort(tableNames.begin(), tableNames.end(), tableNameLess);
     // The prefix test is exact: "t5cm10" is no client's table, and neither is the bare prefix.
     std::erase_if(tableNames, [masterPrefix](const std::string& name) {
         return LeftChars(name, 4) != masterPrefix || name == masterPrefix;
@@ -77,7 +77,7 @@ std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::strin
 {
     CloseOnExit closer(scratch);
     const std::string name = Trimmed(tableName);
-    const std::int64_t count = QualifyingFormCount(scratch, name);
+    const std::int64_t count = qualifyingFormCount(scratch, name);
     if (count <= 0)
         return std::nullopt;
 

@@ -49,7 +49,7 @@ std::string SaveTransmittalFile(const std::string& folderText, std::string_view 
     TransmittalFileWriter file(folderText, clientId, formText);
     for (const std::string& line : lines)
         file.addLine(line);
-    const std::string path = file.commit();
+    std::string path = file.commit();
     lines.clear();
     return path;
 }

@@ -20,7 +20,7 @@ namespace {
 
 // The id becomes the first part of a file name inside the chosen folder: it must not name
 // another folder, leave the folder, or hold a character that no file name may hold.
-bool IsFileNameId(std::string_view id)
+bool isFileNameId(std::string_view id)
 {
     if (id.empty() || id == "." || id == "..")
         return false;
@@ -65,10 +65,10 @@ private:
 // One client's file. Its lines are read inside one read transaction that ends before the file is
 // published, so that no read lock is held while the host waits for the user (the product could
 // not save its own data meanwhile).
-void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& id,
+void writeClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& id,
                  const std::string& folderText)
 {
-    if (!IsFileNameId(id))
+    if (!isFileNameId(id))
         ErrorAbort(host.dialogs(), "Client " + Echoed(id) + " cannot be written: its id is not a valid file name");
     FileLines file(host, family, folderText);
     BuildClientLines(db, q, family, id, host.dialogs(), file);
@@ -77,7 +77,7 @@ void WriteClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family,
 
 // The listed client of one client table, and its lines into the file, inside one read
 // transaction. Returns false when the table's client is not listed.
-bool ReadListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& tableName,
+bool readListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& tableName,
                       FileLines& file)
 {
     ReadTransaction reading(db);
@@ -87,7 +87,7 @@ bool ReadListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family fa
     const std::optional<ClientListEntry> entry = QualifyingClient(q.ABSQuery1, tableName, NamesOf(family).masterPrefix);
     if (!entry)
         return false;
-    if (!IsFileNameId(entry->id)) {
+    if (!isFileNameId(entry->id)) {
         reading.end(); // never hold the product's data across a dialog
         ErrorAbort(host.dialogs(), "Client " + entry->id + " cannot be written: its id is not a valid file name");
     }
@@ -96,7 +96,7 @@ bool ReadListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family fa
 }
 
 template <typename WriteClients>
-void Run(YearQueries& queries, RunHost& host, WriteClients writeClients)
+void run(YearQueries& queries, RunHost& host, WriteClients writeClients)
 {
     host.runStarted();
     try {
@@ -115,10 +115,10 @@ void Run(YearQueries& queries, RunHost& host, WriteClients writeClients)
 void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
                        const std::vector<ClientItem>& items, const std::string& folderText)
 {
-    Run(queries, host, [&] {
+    run(queries, host, [&] {
         for (const ClientItem& item : items) {
             if (item.checked)
-                WriteClient(db, queries, host, family, item.id, folderText);
+                writeClient(db, queries, host, family, item.id, folderText);
         }
     });
 }
@@ -126,12 +126,12 @@ void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Fa
 void WriteAllTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
                           const std::string& folderText)
 {
-    Run(queries, host, [&] {
+    run(queries, host, [&] {
         std::vector<std::string> tableNames;
         ClientTables(db, NamesOf(family).masterPrefix, tableNames);
         for (const std::string& tableName : tableNames) {
             FileLines file(host, family, folderText);
-            if (ReadListedClient(db, queries, host, family, tableName, file))
+            if (readListedClient(db, queries, host, family, tableName, file))
                 file.save();
         }
     });

@@ -29,7 +29,7 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-std::vector<std::string> TickedIds(const TfmKORVAMain& window)
+std::vector<std::string> tickedIds(const TfmKORVAMain& window)
 {
     std::vector<std::string> ids;
     for (const ClientItem& item : window.clientItems()) {
@@ -43,7 +43,7 @@ std::vector<std::string> TickedIds(const TfmKORVAMain& window)
 
 FindingsWindow* CheckTickedClients(TfmKORVAMain& window, WindowDialogs& dialogs)
 {
-    const std::vector<std::string> ids = TickedIds(window);
+    const std::vector<std::string> ids = tickedIds(window);
     if (!window.Idle() || ids.empty()) {
         dialogs.beep(BeepKind::Default);
         return nullptr;
@@ -75,7 +75,7 @@ void InstallCheckMenu(TfmKORVAMain& window, WindowDialogs& dialogs)
     window.ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(window.ListView, &QWidget::customContextMenuRequested, &window,
                      [&window, check](const QPoint& at) {
-                         check->setEnabled(window.Idle() && !TickedIds(window).empty());
+                         check->setEnabled(window.Idle() && !tickedIds(window).empty());
                          QMenu menu(&window);
                          menu.addAction(check);
                          menu.exec(window.ListView->viewport()->mapToGlobal(at));

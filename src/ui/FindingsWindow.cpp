@@ -22,14 +22,14 @@ namespace {
 enum Column { ClientCol, RecordCol, PositionCol, FieldCol, SeverityCol, MessageCol, ValueCol, Columns };
 constexpr int kFindingRole = Qt::UserRole; // the finding's index in the result
 
-QTableWidgetItem* TextItem(const std::string& bytes)
+QTableWidgetItem* textItem(const std::string& bytes)
 {
     auto* item = new QTableWidgetItem(FromWindows1252(bytes));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
 
-QTableWidgetItem* NumberItem(int number)
+QTableWidgetItem* numberItem(int number)
 {
     auto* item = new QTableWidgetItem;
     item->setData(Qt::DisplayRole, number); // sorts as a number
@@ -93,17 +93,17 @@ void FindingsWindow::fill()
     table->setRowCount(static_cast<int>(m_result.findings.size()));
     for (int row = 0; row < table->rowCount(); ++row) {
         const Finding& f = m_result.findings[static_cast<std::size_t>(row)];
-        QTableWidgetItem* client = TextItem(f.clientId.empty() ? std::string("(database)") : f.clientId);
+        QTableWidgetItem* client = textItem(f.clientId.empty() ? std::string("(database)") : f.clientId);
         client->setData(kFindingRole, row);
         table->setItem(row, ClientCol, client);
-        table->setItem(row, RecordCol, NumberItem(f.record));
-        table->setItem(row, PositionCol, NumberItem(f.position));
-        table->setItem(row, FieldCol, TextItem(f.field));
-        table->setItem(row, SeverityCol, TextItem(std::string(SeverityText(f.severity))));
-        QTableWidgetItem* message = TextItem(f.message);
+        table->setItem(row, RecordCol, numberItem(f.record));
+        table->setItem(row, PositionCol, numberItem(f.position));
+        table->setItem(row, FieldCol, textItem(f.field));
+        table->setItem(row, SeverityCol, textItem(std::string(SeverityText(f.severity))));
+        QTableWidgetItem* message = textItem(f.message);
         message->setToolTip(DisplayText(f.message + " [" + f.ruleId + "]"));
         table->setItem(row, MessageCol, message);
-        table->setItem(row, ValueCol, TextItem(f.value));
+        table->setItem(row, ValueCol, textItem(f.value));
     }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setSectionResizeMode(MessageCol, QHeaderView::Stretch);

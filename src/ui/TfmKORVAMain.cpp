@@ -36,14 +36,14 @@ namespace {
 constexpr int kHintMs = 7500;
 
 // Begin and Close get their access keys only where the platform's style shows them.
-QString WithAccessKey(const QWidget& widget, const char* caption)
+QString withAccessKey(const QWidget& widget, const char* caption)
 {
     const bool shown = widget.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &widget) != 0;
     return shown ? QLatin1Char('&') + QLatin1String(caption) : QLatin1String(caption);
 }
 
 // An icon-only button of the path box: its hint is also its name for assistive technology.
-QAction* AddBoxButton(QLineEdit& box, const QIcon& icon, const char* hint)
+QAction* addBoxButton(QLineEdit& box, const QIcon& icon, const char* hint)
 {
     QAction* action = box.addAction(icon, QLineEdit::TrailingPosition);
     action->setText(QLatin1String(hint));
@@ -113,10 +113,10 @@ void TfmKORVAMain::buildDatabaseBox()
     edDatabase->setGeometry(geometry::kDatabaseBox);
     edDatabase->setReadOnly(true);
     edDatabaseRestore =
-        AddBoxButton(*edDatabase, style()->standardIcon(QStyle::SP_BrowserReload), "Restore the default database");
+        addBoxButton(*edDatabase, style()->standardIcon(QStyle::SP_BrowserReload), "Restore the default database");
     edDatabaseRestore->setVisible(false);
     edDatabaseFind =
-        AddBoxButton(*edDatabase, style()->standardIcon(QStyle::SP_DirOpenIcon), "Locate database to be used");
+        addBoxButton(*edDatabase, style()->standardIcon(QStyle::SP_DirOpenIcon), "Locate database to be used");
 
     pnMessage = new QLabel(this);
     pnMessage->setGeometry(geometry::kStatusPane);
@@ -179,9 +179,9 @@ void TfmKORVAMain::buildBottomRow()
     Meter = new MeterBar(this);
     Meter->setGeometry(kMeter);
     Meter->setTextVisible(true);
-    btOK = new QPushButton(WithAccessKey(*this, "Begin"), this);
+    btOK = new QPushButton(withAccessKey(*this, "Begin"), this);
     btOK->setGeometry(kBegin);
-    btCancel = new QPushButton(WithAccessKey(*this, "Close"), this);
+    btCancel = new QPushButton(withAccessKey(*this, "Close"), this);
     btCancel->setGeometry(kClose);
     StatusBar = new QStatusBar(this);
     StatusBar->setGeometry(0, kClientArea.height() - kStatusBarHeight, kClientArea.width(), kStatusBarHeight);

@@ -28,7 +28,7 @@ struct Sample {
     }
 };
 
-Sample& TheSample()
+Sample& theSample()
 {
     static Sample sample;
     return sample;
@@ -54,7 +54,7 @@ public:
     void lineBuilt(BuiltLine& built) override { lines.push_back(built.writtenValues()); }
 };
 
-std::vector<Values> LinesOf(YearDatabase& db, YearQueries& q, Family family, const std::string& id)
+std::vector<Values> linesOf(YearDatabase& db, YearQueries& q, Family family, const std::string& id)
 {
     ThrowingDialogs dialogs;
     Collect collect;
@@ -62,7 +62,7 @@ std::vector<Values> LinesOf(YearDatabase& db, YearQueries& q, Family family, con
     return collect.lines;
 }
 
-BaseLines FindBase()
+BaseLines findBase()
 {
     YearDatabase db;
     db.setFileName(FaultsSamplePath());
@@ -71,7 +71,7 @@ BaseLines FindBase()
     auto at = [](const Values& v, int p) { return v[static_cast<std::size_t>(p - 1)]; };
     for (int id = 100; id < 112; ++id) {
         const Family family = id < 106 ? Family::C1095 : Family::B1095;
-        const auto lines = LinesOf(db, q, family, std::to_string(id));
+        const auto lines = linesOf(db, q, family, std::to_string(id));
         for (std::size_t k = 1; k < lines.size(); ++k) {
             const Values& i = lines[k];
             const bool plain = at(i, 3) == "0";
@@ -92,9 +92,9 @@ BaseLines FindBase()
 
 } // namespace
 
-const std::string& FaultsSamplePath() { return TheSample().path; }
+const std::string& FaultsSamplePath() { return theSample().path; }
 
-const std::vector<sample::PlantedFault>& PlantedFaults() { return TheSample().faults; }
+const std::vector<sample::PlantedFault>& PlantedFaults() { return theSample().faults; }
 
 CheckResult CheckSample(const std::string& path, Family family, std::vector<std::string> ids)
 {
@@ -112,7 +112,7 @@ CheckResult CheckSample(const std::string& path, Family family, std::vector<std:
 
 const BaseLines& Base()
 {
-    static const BaseLines base = FindBase();
+    static const BaseLines base = findBase();
     return base;
 }
 

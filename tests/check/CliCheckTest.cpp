@@ -23,7 +23,7 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Check(const std::string& args)
+Outcome checkCommand(const std::string& args)
 {
     TempDir dir;
     // Settings of its own: no database is remembered.
@@ -52,7 +52,7 @@ TEST(CliCheck, ExitStatuses)
         {"check --help", 0},
     };
     for (const auto& [args, status] : cases)
-        EXPECT_EQ(Check(args).status, status) << args;
+        EXPECT_EQ(checkCommand(args).status, status) << args;
 }
 
 TEST(CliCheck, WarningsAloneExitZero)
@@ -65,7 +65,7 @@ TEST(CliCheck, WarningsAloneExitZero)
                             "UPDATE CLIENT SET ACATelephone='555-0100' WHERE Id='100';\n";
     test::WriteFileBytes(dir.file("warn.sql"), sql);
     ASSERT_EQ(std::system(("sqlcipher " + path + " < " + dir.file("warn.sql") + " > /dev/null").c_str()), 0);
-    const Outcome o = Check("check --family 1095-C --client 100 --database " + path);
+    const Outcome o = checkCommand("check --family 1095-C --client 100 --database " + path);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("[phone-format]"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("Totals: 0 errors, 1 warning in 1 client"), std::string::npos) << o.out;
@@ -74,7 +74,7 @@ TEST(CliCheck, WarningsAloneExitZero)
 TEST(CliCheck, ReportsOnStandardOutputProgressOnStandardError)
 {
     const Outcome o =
-        Check("check --family 1095-C --client FAULTG --client 101 --database " + test::FaultsSamplePath());
+        checkCommand("check --family 1095-C --client FAULTG --client 101 --database " + test::FaultsSamplePath());
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.out.find("Client FAULTG (1095-C)\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("T line, value 6: employer EIN: The EIN is missing [ein-missing]"), std::string::npos);
@@ -83,10 +83,10 @@ TEST(CliCheck, ReportsOnStandardOutputProgressOnStandardError)
     EXPECT_NE(o.err.find("FAULTG"), std::string::npos) << o.err;
 
     const Outcome csv =
-        Check("check --family 1095-C --client FAULTG --format csv --database " + test::FaultsSamplePath());
+        checkCommand("check --family 1095-C --client FAULTG --format csv --database " + test::FaultsSamplePath());
     EXPECT_EQ(csv.out.rfind("client,record,position,field,severity,rule,value,message\r\n", 0), 0u);
     const Outcome json =
-        Check("check --family 1095-C --client FAULTG --format json --database " + test::FaultsSamplePath());
+        checkCommand("check --family 1095-C --client FAULTG --format json --database " + test::FaultsSamplePath());
     EXPECT_NE(json.out.find("\"errors\": 2"), std::string::npos) << json.out;
 }
 
@@ -94,10 +94,10 @@ TEST(CliCheck, WriteIsUnchangedByTheCheckCommand)
 {
     TempDir dir;
     const std::string db = " --database " + test::FaultsSamplePath();
-    ASSERT_EQ(Check("write --family 1095-C --client FAULTC --output " + dir.path().string() + db).status, 0);
+    ASSERT_EQ(checkCommand("write --family 1095-C --client FAULTC --output " + dir.path().string() + db).status, 0);
     const std::string before = ReadFileBytes(dir.file("FAULTC_2019_1095C_DC.txt"));
-    ASSERT_EQ(Check("check --family 1095-C --client FAULTC" + db).status, 3);
-    ASSERT_EQ(Check("write --family 1095-C --client FAULTC --output " + dir.path().string() + db).status, 0);
+    ASSERT_EQ(checkCommand("check --family 1095-C --client FAULTC" + db).status, 3);
+    ASSERT_EQ(checkCommand("write --family 1095-C --client FAULTC --output " + dir.path().string() + db).status, 0);
     EXPECT_EQ(ReadFileBytes(dir.file("FAULTC_2019_1095C_DC.txt")), before);
 }
 

@@ -19,14 +19,14 @@
 namespace korva {
 namespace {
 
-const CheckResult& FaultsC()
+const CheckResult& faultsC()
 {
     static const CheckResult result = test::CheckSample(test::FaultsSamplePath(), Family::C1095);
     return result;
 }
 
 // RFC 4180: fields separated by commas, quoted fields with doubled quotes, rows ended by CRLF.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text)
+std::vector<std::vector<std::string>> parseCsv(const std::string& text)
 {
     std::vector<std::vector<std::string>> rows(1);
     std::string field;
@@ -64,13 +64,13 @@ TEST(CheckReport, NoWholeIdentificationNumberInAnyFormat)
     // The fault client's own numbers: employer EIN, DGE EIN and employee SSNs as stored.
     const char* whole[] = {"071234567", "12345678", "901004567", "90112345", "999999999", "955123456", "901123456"};
     for (ReportFormat format : {ReportFormat::Text, ReportFormat::Csv, ReportFormat::Json}) {
-        const std::string report = Report(FaultsC(), "1095-C", format);
+        const std::string report = Report(faultsC(), "1095-C", format);
         for (const char* tin : whole)
             EXPECT_EQ(report.find(tin), std::string::npos) << tin << " in format " << static_cast<int>(format);
         EXPECT_NE(report.find("*****4567"), std::string::npos);
         EXPECT_NE(report.find("*****9999"), std::string::npos);
     }
-    for (const Finding& f : FaultsC().findings) {
+    for (const Finding& f : faultsC().findings) {
         if (f.field.find("SSN") != std::string::npos || f.field.find("EIN") != std::string::npos) {
             EXPECT_TRUE(f.value.empty() || f.value.rfind("*****", 0) == 0) << f.field << " " << f.value;
         }
@@ -79,12 +79,12 @@ TEST(CheckReport, NoWholeIdentificationNumberInAnyFormat)
 
 TEST(CheckReport, CsvReadsBackAsTheFindings)
 {
-    const auto rows = ParseCsv(CsvReport(FaultsC()));
-    ASSERT_EQ(rows.size(), FaultsC().findings.size() + 1);
+    const auto rows = parseCsv(CsvReport(faultsC()));
+    ASSERT_EQ(rows.size(), faultsC().findings.size() + 1);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"client", "record", "position", "field", "severity", "rule", "value",
                                                  "message"}));
-    for (std::size_t k = 0; k < FaultsC().findings.size(); ++k) {
-        const Finding& f = FaultsC().findings[k];
+    for (std::size_t k = 0; k < faultsC().findings.size(); ++k) {
+        const Finding& f = faultsC().findings[k];
         const std::vector<std::string> expected{f.clientId,
                                                 std::to_string(f.record),
                                                 std::to_string(f.position),
@@ -103,7 +103,7 @@ TEST(CheckReport, CsvCellsAreNoFormulas)
     result.clients = {"1"};
     result.findings.push_back({"printable", Severity::Warning, "1", 2, 13, "employee first name", "=HYPERLINK(\"x\")",
                                "a, \"quoted\" message"});
-    const auto rows = ParseCsv(CsvReport(result));
+    const auto rows = parseCsv(CsvReport(result));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][6], "'=HYPERLINK(\"x\")");
     EXPECT_EQ(rows[1][7], "a, \"quoted\" message");
@@ -111,20 +111,20 @@ TEST(CheckReport, CsvCellsAreNoFormulas)
 
 TEST(CheckReport, JsonReadsBackAsTheFindings)
 {
-    const std::string json = JsonReport(FaultsC(), "1095-C");
+    const std::string json = JsonReport(faultsC(), "1095-C");
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QJsonObject root = doc.object();
     EXPECT_EQ(root["family"].toString(), "1095-C");
-    const FindingTotals totals = Count(FaultsC().findings, static_cast<int>(FaultsC().clients.size()));
+    const FindingTotals totals = Count(faultsC().findings, static_cast<int>(faultsC().clients.size()));
     EXPECT_EQ(root["totals"].toObject()["errors"].toInt(), totals.errors);
     EXPECT_EQ(root["totals"].toObject()["warnings"].toInt(), totals.warnings);
-    EXPECT_EQ(root["clients"].toArray().size(), static_cast<qsizetype>(FaultsC().clients.size()));
+    EXPECT_EQ(root["clients"].toArray().size(), static_cast<qsizetype>(faultsC().clients.size()));
     const QJsonArray findings = root["findings"].toArray();
-    ASSERT_EQ(findings.size(), static_cast<qsizetype>(FaultsC().findings.size()));
+    ASSERT_EQ(findings.size(), static_cast<qsizetype>(faultsC().findings.size()));
     for (qsizetype k = 0; k < findings.size(); ++k) {
-        const Finding& f = FaultsC().findings[static_cast<std::size_t>(k)];
+        const Finding& f = faultsC().findings[static_cast<std::size_t>(k)];
         const QJsonObject o = findings[k].toObject();
         EXPECT_EQ(o["client"].toString().toStdString(), f.clientId);
         EXPECT_EQ(o["record"].toInt(), f.record);

@@ -27,7 +27,7 @@ struct Case {
     Ids expected;
 };
 
-Values Changed(Values values, const Changes& changes)
+Values changed(Values values, const Changes& changes)
 {
     for (const auto& [position, value] : changes) {
         if (static_cast<std::size_t>(position) > values.size())
@@ -38,19 +38,19 @@ Values Changed(Values values, const Changes& changes)
 }
 
 // Each case changes the T line (tLine) or the I line of the family's valid pair.
-void Expect(Family family, bool tLine, std::initializer_list<Case> cases, const Changes& common = {})
+void expect(Family family, bool tLine, std::initializer_list<Case> cases, const Changes& common = {})
 {
     const Values& t = family == Family::C1095 ? Base().cT : Base().bT;
     const Values& i = family == Family::C1095 ? Base().cI : Base().bI;
     ASSERT_EQ(RulesOf(family, t, i), Ids{}) << "the valid lines";
     for (const Case& c : cases) {
-        const Values t2 = tLine ? Changed(Changed(t, common), c.changes) : t;
-        const Values i2 = tLine ? i : Changed(Changed(i, common), c.changes);
+        const Values t2 = tLine ? changed(changed(t, common), c.changes) : t;
+        const Values i2 = tLine ? i : changed(changed(i, common), c.changes);
         EXPECT_EQ(RulesOf(family, t2, i2), c.expected) << c.name;
     }
 }
 
-Changes Repeat(int first, int count, int step, const std::string& value)
+Changes repeat(int first, int count, int step, const std::string& value)
 {
     Changes changes;
     for (int k = 0; k < count; ++k)
@@ -58,7 +58,7 @@ Changes Repeat(int first, int count, int step, const std::string& value)
     return changes;
 }
 
-Changes Plus(Changes a, const Changes& b)
+Changes plus(Changes a, const Changes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -66,7 +66,7 @@ Changes Plus(Changes a, const Changes& b)
 
 TEST(CheckRules, Ein) // 1095-C T line 6: the employer EIN
 {
-    Expect(Family::C1095, true,
+    expect(Family::C1095, true,
            {
                {"valid", {{6, "521234567"}}, {}},
                {"hyphen removed", {{6, "52-1234567"}}, {}},
@@ -83,7 +83,7 @@ TEST(CheckRules, Ein) // 1095-C T line 6: the employer EIN
 
 TEST(CheckRules, IndividualTin) // 1095-C I line 18: the employee SSN
 {
-    Expect(Family::C1095, false,
+    expect(Family::C1095, false,
            {
                {"valid", {{18, "123456780"}}, {}},
                {"ITIN area 9xx", {{18, "912701234"}}, {}},
@@ -99,7 +99,7 @@ TEST(CheckRules, IndividualTin) // 1095-C I line 18: the employee SSN
                {"123456789", {{18, "123-45-6789"}}, {"tin-suspicious"}},
            });
     // A 1095-B responsible individual may go without a TIN when the birth date is given.
-    Expect(Family::B1095, false,
+    expect(Family::B1095, false,
            {
                {"TIN and birth date empty", {{22, ""}, {81, ""}, {82, ""}}, {"covered-tin-missing"}},
                {"no TIN, day zero", {{22, ""}, {81, ""}, {82, "1899-12-30"}}, {"covered-tin-missing"}},
@@ -109,7 +109,7 @@ TEST(CheckRules, IndividualTin) // 1095-C I line 18: the employee SSN
 
 TEST(CheckRules, Names)
 {
-    Expect(Family::C1095, false, // employee first name, 13
+    expect(Family::C1095, false, // employee first name, 13
            {
                {"hyphen and inner blank", {{13, "MARY-ANN JO"}}, {}},
                {"empty", {{13, ""}}, {"name-missing"}},
@@ -120,7 +120,7 @@ TEST(CheckRules, Names)
                {"accented letter", {{13, "JOS\xC9"}}, {"printable"}},
                {"tab", {{13, "ANN\tB"}}, {"printable"}},
            });
-    Expect(Family::C1095, true,
+    expect(Family::C1095, true,
            {
                {"no employer name", {{4, ""}}, {"business-name-missing"}},
                {"name control empty", {{9, ""}}, {}},
@@ -133,8 +133,8 @@ TEST(CheckRules, Names)
 
 TEST(CheckRules, Addresses)
 {
-    const Changes domestic = Repeat(19, 6, 1, ""); // a foreign address leaves the domestic half empty
-    Expect(
+    const Changes domestic = repeat(19, 6, 1, ""); // a foreign address leaves the domestic half empty
+    expect(
         Family::C1095, false, // employee domestic 19 to 24, foreign 25 to 31
         {
             {"no street", {{19, ""}}, {"address-missing"}},
@@ -148,13 +148,13 @@ TEST(CheckRules, Addresses)
             {"ZIP with a letter", {{23, "2000A"}}, {"zip-format"}},
             {"ZIP extension of 3", {{24, "123"}}, {"zip-format"}},
             {"ZIP extension of 4", {{24, "1234"}}, {}},
-            {"foreign", Plus(domestic, {{25, "5 HARBOUR ROAD"}, {27, "PORT ELLEN"}, {28, "UK"}}), {}},
-            {"foreign without city", Plus(domestic, {{25, "5 HARBOUR ROAD"}, {28, "UK"}}), {"foreign-address-missing"}},
+            {"foreign", plus(domestic, {{25, "5 HARBOUR ROAD"}, {27, "PORT ELLEN"}, {28, "UK"}}), {}},
+            {"foreign without city", plus(domestic, {{25, "5 HARBOUR ROAD"}, {28, "UK"}}), {"foreign-address-missing"}},
             {"foreign country of 3",
-             Plus(domestic, {{25, "5 HARBOUR ROAD"}, {27, "PORT ELLEN"}, {28, "GBR"}}),
+             plus(domestic, {{25, "5 HARBOUR ROAD"}, {27, "PORT ELLEN"}, {28, "GBR"}}),
              {"country-code"}},
         });
-    Expect(Family::C1095, true, // the employer, always domestic, and its telephone
+    expect(Family::C1095, true, // the employer, always domestic, and its telephone
            {
                {"street of 35", {{12, std::string(35, 'A')}}, {}},
                {"street of 36", {{12, std::string(36, 'A')}}, {"street-form"}},
@@ -166,7 +166,7 @@ TEST(CheckRules, Addresses)
 
 TEST(CheckRules, Dates) // 1095-B first covered individual without TIN: birth date at 82
 {
-    Expect(Family::B1095, false,
+    expect(Family::B1095, false,
            {
                {"first day", {{82, "1900-01-01"}}, {}},
                {"last day", {{82, "2019-12-31"}}, {}},
@@ -180,8 +180,8 @@ TEST(CheckRules, Dates) // 1095-B first covered individual without TIN: birth da
 // 1095-C I line: plan start 49, offer codes 50 to 62, shares 63 to 75, 4980H codes 76 to 88.
 TEST(CheckRules, Codes1095C)
 {
-    const Changes allYear1A = Plus(Plus({{50, "1A"}}, Repeat(51, 12, 1, "")), Repeat(63, 26, 1, ""));
-    Expect(Family::C1095, false,
+    const Changes allYear1A = plus(plus({{50, "1A"}}, repeat(51, 12, 1, "")), repeat(63, 26, 1, ""));
+    expect(Family::C1095, false,
            {
                {"1A all year", {}, {}},
                {"1K with a share", {{50, "1K"}, {63, "0.00"}}, {}},
@@ -189,8 +189,8 @@ TEST(CheckRules, Codes1095C)
                {"1I does not exist", {{50, "1I"}}, {"offer-code"}},
                {"1M is a later year's", {{50, "1M"}}, {"offer-code-later"}},
                {"1U is a later year's", {{53, "1U"}, {50, ""}}, {"offer-code-later", "offer-code-missing"}},
-               {"every month, no all-year code", Plus({{50, ""}}, Repeat(51, 12, 1, "1H")), {}},
-               {"eleven months", Plus({{50, ""}}, Repeat(51, 11, 1, "1H")), {"offer-code-missing"}},
+               {"every month, no all-year code", plus({{50, ""}}, repeat(51, 12, 1, "1H")), {}},
+               {"eleven months", plus({{50, ""}}, repeat(51, 11, 1, "1H")), {"offer-code-missing"}},
                {"a month differs", {{55, "1H"}}, {"offer-code-conflict"}},
                {"a month repeats the year's", {{55, "1A"}}, {}},
                {"4980H 2H", {{76, "2H"}}, {}},
@@ -225,15 +225,15 @@ TEST(CheckRules, CoveredIndividuals1095C)
         {{{93, "666123456"}}, {"tin-invalid"}},
     };
     for (const auto& [changes, expected] : cases)
-        EXPECT_EQ(test::RulesOf(Family::C1095, Base().cT, Changed(i, changes)), expected) << changes[0].first;
+        EXPECT_EQ(test::RulesOf(Family::C1095, Base().cT, changed(i, changes)), expected) << changes[0].first;
 }
 
 // The 1094-C figures of the authoritative transmittal: forms in the file 53, authoritative 54,
 // forms filed 55, group membership 56, then per month key j: MEC 62+4j, full-time 63+4j, total 64+4j.
 TEST(CheckRules, Transmittal1094C)
 {
-    const Changes everyMonthOffered = Plus({{62, "0"}}, Repeat(66, 12, 4, "1"));
-    Expect(Family::C1095, true,
+    const Changes everyMonthOffered = plus({{62, "0"}}, repeat(66, 12, 4, "1"));
+    expect(Family::C1095, true,
            {
                {"full-time above total", {{67, "70"}, {68, "60"}}, {"full-time-above-total"}},
                {"full-time equal to total", {{67, "60"}, {68, "60"}}, {}},
@@ -241,15 +241,15 @@ TEST(CheckRules, Transmittal1094C)
                {"as many filed as in the file", {{53, "5"}, {55, "5"}}, {}},
                {"member of a group without members", {{56, "1"}}, {"ale-members-missing"}},
                {"MEC every month", everyMonthOffered, {}},
-               {"MEC missing in December", Plus(everyMonthOffered, {{110, "0"}}), {"mec-indicator-missing"}},
-               {"MEC no in December", Plus(everyMonthOffered, {{110, "2"}}), {}},
+               {"MEC missing in December", plus(everyMonthOffered, {{110, "0"}}), {"mec-indicator-missing"}},
+               {"MEC no in December", plus(everyMonthOffered, {{110, "2"}}), {}},
                {"not authoritative: no figures", {{54, "0"}, {56, "0"}, {62, ""}, {67, "70"}, {68, "60"}}, {}},
            });
 }
 
 TEST(CheckRules, Origin1095B) // origin 37; the sponsor block 38 to 55 holds BUS at 42 when found
 {
-    Expect(Family::B1095, false,
+    expect(Family::B1095, false,
            {
                {"C", {{37, "C"}}, {}},
                {"F", {{37, "F"}}, {}},

@@ -41,7 +41,7 @@ struct CliResult {
 // Runs korva-cli with the arguments; standard output goes to stdoutPath when given (e.g.
 // /dev/full), to a captured file otherwise. Settings live in configHome, so that the remembered
 // database is the test's own.
-CliResult RunCli(const std::vector<std::string>& args, const std::string& configHome,
+CliResult runCli(const std::vector<std::string>& args, const std::string& configHome,
                  const std::string& stdoutPath = {})
 {
     TempDir capture;
@@ -84,7 +84,7 @@ protected:
 
     CliResult cli(std::vector<std::string> args, const std::string& stdoutPath = {})
     {
-        return RunCli(args, m_config.path().string(), stdoutPath);
+        return runCli(args, m_config.path().string(), stdoutPath);
     }
     std::vector<std::string> write(std::vector<std::string> clients) const
     {
@@ -269,7 +269,7 @@ TEST_F(CliTest, ClientsAreTheirOwnAndListOnOneLineEach)
 namespace korva {
 namespace {
 
-std::string Sha256Of(const std::string& path)
+std::string sha256Of(const std::string& path)
 {
     const std::string command = "sha256sum '" + path + "'";
     FILE* pipe = popen(command.c_str(), "r");
@@ -280,7 +280,7 @@ std::string Sha256Of(const std::string& path)
     return read ? std::string(hex, 64) : "(sha256sum failed)";
 }
 
-std::size_t LineCount(const std::string& bytes)
+std::size_t lineCount(const std::string& bytes)
 {
     return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
@@ -297,8 +297,8 @@ TEST_F(CliTest, JsonFormatsDescribeTheListAndTheWrittenFiles)
     for (const char* id : {"10", "b5"}) {
         const std::string bytes = ReadFileBytes(pathOf(id));
         expected += std::string(id == std::string("10") ? "\n" : ",\n") + "  {\"path\": \"" + pathOf(id) +
-                    "\", \"client\": \"" + id + "\", \"forms\": " + std::to_string(LineCount(bytes) - 1) +
-                    ", \"bytes\": " + std::to_string(bytes.size()) + ", \"sha256\": \"" + Sha256Of(pathOf(id)) + "\"}";
+                    "\", \"client\": \"" + id + "\", \"forms\": " + std::to_string(lineCount(bytes) - 1) +
+                    ", \"bytes\": " + std::to_string(bytes.size()) + ", \"sha256\": \"" + sha256Of(pathOf(id)) + "\"}";
     }
     EXPECT_EQ(r.out, expected + "\n]}\n");
 
@@ -306,7 +306,7 @@ TEST_F(CliTest, JsonFormatsDescribeTheListAndTheWrittenFiles)
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("{\"id\": \"10\", \"name\": \"CAF\xc3\xa9 TEN\", \"forms\": 2}"), std::string::npos)
         << list.out;
-    EXPECT_EQ(LineCount(list.out), test::FixtureList1095C().size() + 2) << list.out;
+    EXPECT_EQ(lineCount(list.out), test::FixtureList1095C().size() + 2) << list.out;
 }
 
 // Progress tells where the whole run stands; the summary closes it; --quiet leaves errors only.

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::DurableFile;
 
-std::set<std::string> NamesIn(const fs::path& folder)
+std::set<std::string> namesIn(const fs::path& folder)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -33,14 +33,14 @@ std::set<std::string> NamesIn(const fs::path& folder)
     return names;
 }
 
-struct stat StatOf(const std::string& path)
+struct stat statOf(const std::string& path)
 {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
 
-void Save(const std::string& folder, const std::string& name, const std::string& bytes)
+void save(const std::string& folder, const std::string& name, const std::string& bytes)
 {
     DurableFile file(folder, name);
     file.append(bytes);
@@ -69,7 +69,7 @@ TEST_F(DurableSave, StreamsPiecesIntoOneFileAndShowsThePathInsideTheFolder)
     EXPECT_FALSE(fs::exists(target())); // nothing under the name before the commit
     file.commit();
     EXPECT_EQ(ReadFileBytes(target()), expected);
-    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"T.txt"});
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
 }
 
 TEST_F(DurableSave, WithoutCommitTheOldFileStaysAndNothingIsLeft)
@@ -84,7 +84,7 @@ TEST_F(DurableSave, WithoutCommitTheOldFileStaysAndNothingIsLeft)
     aborted.abort();
     aborted.abort();
     EXPECT_EQ(ReadFileBytes(target()), "old");
-    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"T.txt"});
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
 }
 
 // Files with SSNs are their owner's alone: 0600 whatever the umask; a replaced file keeps the mode
@@ -94,17 +94,17 @@ TEST_F(DurableSave, NewFilesAreOwnerOnlyAndReplacedFilesKeepTheirModeAndOwner)
     for (const mode_t umaskValue : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
         fs::remove(target());
         const mode_t previous = ::umask(umaskValue);
-        Save(folder(), "T.txt", "new");
+        save(folder(), "T.txt", "new");
         ::umask(previous);
-        EXPECT_EQ(StatOf(target()).st_mode & 07777, 0600u) << "umask " << umaskValue;
+        EXPECT_EQ(statOf(target()).st_mode & 07777, 0600u) << "umask " << umaskValue;
     }
     ::chmod(target().c_str(), 0640);
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_EQ(::chown(target().c_str(), 65534, 65534), 0);
     }
-    Save(folder(), "T.txt", "newer");
-    const struct stat replaced = StatOf(target());
+    save(folder(), "T.txt", "newer");
+    const struct stat replaced = statOf(target());
     EXPECT_EQ(replaced.st_mode & 07777, 0640u);
     if (root) {
         EXPECT_EQ(replaced.st_uid, 65534u);
@@ -119,10 +119,10 @@ TEST_F(DurableSave, AHardLinkedFileIsReplacedAndItsOtherNameKeepsTheOldContent)
     const std::string other = dir.file("elsewhere.txt");
     WriteFileBytes(other, "theirs");
     fs::create_hard_link(other, target());
-    Save(folder(), "T.txt", "ours");
+    save(folder(), "T.txt", "ours");
     EXPECT_EQ(ReadFileBytes(target()), "ours");
     EXPECT_EQ(ReadFileBytes(other), "theirs");
-    EXPECT_EQ(StatOf(target()).st_nlink, 1u);
+    EXPECT_EQ(statOf(target()).st_nlink, 1u);
 }
 
 // A link planted at the name after the check replaces nothing outside the folder: the file is
@@ -150,7 +150,7 @@ TEST_F(DurableSave, WithoutUnnamedTemporaryFilesTheNamedFallbackSavesAndCleansUp
         RefuseUnnamedTemporaryFiles();
         DurableFile file(folder(), "T.txt");
         file.append("new");
-        const std::size_t during = NamesIn(dir.path()).size();
+        const std::size_t during = namesIn(dir.path()).size();
         file.commit();
         DurableFile dropped(folder(), "U.txt");
         dropped.append("never");
@@ -158,7 +158,7 @@ TEST_F(DurableSave, WithoutUnnamedTemporaryFilesTheNamedFallbackSavesAndCleansUp
     });
     EXPECT_EQ(outcome.text, "2"); // the named temporary file beside the old one
     EXPECT_EQ(ReadFileBytes(target()), "new");
-    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"T.txt"});
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
 }
 
 // An interrupted run (Ctrl+C, kill, a closed terminal) removes the named temporary file and then
@@ -172,7 +172,7 @@ TEST_F(DurableSave, AnInterruptRemovesTheNamedTemporaryFileAndEndsWithTheSignal)
             RefuseUnnamedTemporaryFiles();
             DurableFile file(folder(), "T.txt");
             file.append(std::string(1 << 20, 'n'));
-            if (NamesIn(dir.path()).size() != 2)
+            if (namesIn(dir.path()).size() != 2)
                 return std::string("no named temporary file");
             ::raise(sig);
             return std::string("survived the signal");
@@ -180,7 +180,7 @@ TEST_F(DurableSave, AnInterruptRemovesTheNamedTemporaryFileAndEndsWithTheSignal)
         EXPECT_EQ(outcome.text, "");
         EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == sig) << outcome.status;
         EXPECT_EQ(ReadFileBytes(target()), "old");
-        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"T.txt"});
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
     }
 }
 
@@ -199,13 +199,13 @@ TEST_F(DurableSave, AFailedSyncOfTheFileOrTheFolderIsAFailedSave)
         WriteFileBytes(target(), "old");
         const ChildOutcome outcome = RunInChild([&] {
             FailSystemCall(static_cast<int>(c.call), EIO);
-            Save(folder(), "T.txt", "new");
+            save(folder(), "T.txt", "new");
             return std::string("saved");
         });
         EXPECT_NE(outcome.text.find("Cannot write " + target() + ": "), std::string::npos) << outcome.text;
         EXPECT_NE(outcome.text.find("Input/output error"), std::string::npos) << outcome.text;
         EXPECT_EQ(ReadFileBytes(target()), c.oldFileKept ? "old" : "new");
-        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"T.txt"});
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
     }
 }
 

@@ -21,35 +21,35 @@ namespace fs = std::filesystem;
 namespace {
 
 // Paths are UTF-8 bytes in KORVA; the tests reach the files through the wide API as well.
-fs::path Native(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-std::string Utf8(const fs::path& path)
+fs::path native(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string utf8(const fs::path& path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-std::string ReadBytes(const fs::path& path)
+std::string readBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes)
+void writeBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-std::vector<std::string> Names(const fs::path& folder)
+std::vector<std::string> names(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(Utf8(entry.path().filename()));
+        names.push_back(utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string Save(const std::string& folder, const std::string& name, const std::string& bytes)
+std::string save(const std::string& folder, const std::string& name, const std::string& bytes)
 {
     platform::DurableFile file(folder, name);
     file.append(bytes);
@@ -68,13 +68,13 @@ TEST(WindowsDurableFile, WritesTheExactBytesUnderAnyFolderName)
     TempDir dir;
     for (const std::string& folderName :
          std::vector<std::string>{"plain", "Jos\xC3\xA9", "\xC5\x81ukasz", "\xE5\x8F\xB0\xE5\x8C\x97"}) {
-        const fs::path folder = dir.path() / Native(folderName);
+        const fs::path folder = dir.path() / native(folderName);
         fs::create_directory(folder);
-        const std::string folderText = Utf8(folder) + "\\";
-        EXPECT_EQ(Save(folderText, "100_2019_1095C_DC.txt", "old"), folderText + "100_2019_1095C_DC.txt");
-        EXPECT_EQ(Save(Utf8(folder), "100_2019_1095C_DC.txt", kBytes), folderText + "100_2019_1095C_DC.txt");
-        EXPECT_EQ(ReadBytes(folder / "100_2019_1095C_DC.txt"), kBytes) << folderName;
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"100_2019_1095C_DC.txt"}) << "no temporary file left";
+        const std::string folderText = utf8(folder) + "\\";
+        EXPECT_EQ(save(folderText, "100_2019_1095C_DC.txt", "old"), folderText + "100_2019_1095C_DC.txt");
+        EXPECT_EQ(save(utf8(folder), "100_2019_1095C_DC.txt", kBytes), folderText + "100_2019_1095C_DC.txt");
+        EXPECT_EQ(readBytes(folder / "100_2019_1095C_DC.txt"), kBytes) << folderName;
+        EXPECT_EQ(names(folder), std::vector<std::string>{"100_2019_1095C_DC.txt"}) << "no temporary file left";
     }
 }
 
@@ -83,7 +83,7 @@ TEST(WindowsDurableFile, StreamsLargeFilesInPieces)
 {
     TempDir dir;
     std::string expected;
-    platform::DurableFile file(Utf8(dir.path()), "big.txt");
+    platform::DurableFile file(utf8(dir.path()), "big.txt");
     for (int i = 0; i < 40000; ++i) {
         const std::string line =
             "I|" + std::to_string(i) + "|" + std::string(static_cast<std::size_t>(i % 97), 'x') + "|\r\n";
@@ -93,7 +93,7 @@ TEST(WindowsDurableFile, StreamsLargeFilesInPieces)
     file.append(std::string(600 * 1024, 'y'));
     expected += std::string(600 * 1024, 'y');
     file.commit();
-    EXPECT_EQ(ReadBytes(dir.path() / "big.txt"), expected);
+    EXPECT_EQ(readBytes(dir.path() / "big.txt"), expected);
 }
 
 // Names that Windows would turn into a device, a stream or another name, and targets that are not
@@ -101,27 +101,27 @@ TEST(WindowsDurableFile, StreamsLargeFilesInPieces)
 TEST(WindowsDurableFile, RefusesNamesAndTargetsItCannotKeep)
 {
     TempDir dir;
-    const std::string folder = Utf8(dir.path());
+    const std::string folder = utf8(dir.path());
     fs::create_directory(dir.path() / "sub_2019_1095C_DC.txt");
     for (const std::string& name :
          std::vector<std::string>{"a:b_2019_1095C_DC.txt", "CON", "nul.txt", "COM1.txt", "lpt9", "x.", "x ", "a|b.txt",
                                   "a?.txt", "a*.txt", "a<b>.txt", "a\"b.txt", "a\x01.txt", "sub_2019_1095C_DC.txt"}) {
         try {
-            Save(folder, name, "bytes");
+            save(folder, name, "bytes");
             ADD_FAILURE() << "saved under " << name;
         } catch (const KorvaError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + folder + "\\" + name + ": ", 0), 0u) << e.what();
         }
     }
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"sub_2019_1095C_DC.txt"});
-    EXPECT_THROW(Save(folder + "\\missing", "x.txt", "bytes"), KorvaError);
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"sub_2019_1095C_DC.txt"});
+    EXPECT_THROW(save(folder + "\\missing", "x.txt", "bytes"), KorvaError);
 }
 
 // A link (reparse point) at the name would lead the file elsewhere: it is refused and left as it is.
 TEST(WindowsDurableFile, RefusesALinkAtTheName)
 {
     TempDir dir;
-    WriteBytes(dir.path() / "elsewhere.txt", "theirs");
+    writeBytes(dir.path() / "elsewhere.txt", "theirs");
     const fs::path link = dir.path() / "100_2019_1095C_DC.txt";
     if (!CreateSymbolicLinkW(link.c_str(), (dir.path() / "elsewhere.txt").c_str(), 0))
         GTEST_SKIP() << "this system makes no symbolic links";
@@ -129,8 +129,8 @@ TEST(WindowsDurableFile, RefusesALinkAtTheName)
     const DWORD attributes = GetFileAttributesW(link.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         GTEST_SKIP() << "this system makes no links that show as reparse points";
-    EXPECT_THROW(Save(Utf8(dir.path()), "100_2019_1095C_DC.txt", "ours"), KorvaError);
-    EXPECT_EQ(ReadBytes(dir.path() / "elsewhere.txt"), "theirs");
+    EXPECT_THROW(save(utf8(dir.path()), "100_2019_1095C_DC.txt", "ours"), KorvaError);
+    EXPECT_EQ(readBytes(dir.path() / "elsewhere.txt"), "theirs");
 }
 
 // Without commit the old file stays and no temporary file remains: on an error (destruction) and
@@ -138,13 +138,13 @@ TEST(WindowsDurableFile, RefusesALinkAtTheName)
 TEST(WindowsDurableFile, AnAbandonedSaveLeavesTheOldFileAndNoTemporary)
 {
     TempDir dir;
-    const std::string folder = Utf8(dir.path());
-    Save(folder, "100_2019_1095C_DC.txt", "old");
+    const std::string folder = utf8(dir.path());
+    save(folder, "100_2019_1095C_DC.txt", "old");
     {
         platform::DurableFile file(folder, "100_2019_1095C_DC.txt");
         file.append(kBytes);
     }
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"100_2019_1095C_DC.txt"});
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"100_2019_1095C_DC.txt"});
     EXPECT_EXIT(
         {
             platform::DurableFile file(folder, "100_2019_1095C_DC.txt");
@@ -159,25 +159,25 @@ TEST(WindowsDurableFile, AnAbandonedSaveLeavesTheOldFileAndNoTemporary)
             TerminateProcess(GetCurrentProcess(), 4);
         },
         ::testing::ExitedWithCode(4), "");
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"100_2019_1095C_DC.txt"});
-    EXPECT_EQ(ReadBytes(dir.path() / "100_2019_1095C_DC.txt"), "old");
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"100_2019_1095C_DC.txt"});
+    EXPECT_EQ(readBytes(dir.path() / "100_2019_1095C_DC.txt"), "old");
 }
 
 // Volume serial number and file index: two names of one file agree, a file put in its place does not.
 TEST(WindowsFileIdentity, TellsFilesApartByVolumeAndIndex)
 {
     TempDir dir;
-    const fs::path first = dir.path() / Native("Jos\xC3\xA9.abs");
-    WriteBytes(first, "one");
-    const auto identity = platform::IdentityOf(Utf8(first));
+    const fs::path first = dir.path() / native("Jos\xC3\xA9.abs");
+    writeBytes(first, "one");
+    const auto identity = platform::IdentityOf(utf8(first));
     ASSERT_TRUE(identity);
     const fs::path second = dir.path() / "second.abs";
     if (CreateHardLinkW(second.c_str(), first.c_str(), nullptr))
-        EXPECT_EQ(platform::IdentityOf(Utf8(second)), identity);
-    WriteBytes(dir.path() / "new.abs", "two");
+        EXPECT_EQ(platform::IdentityOf(utf8(second)), identity);
+    writeBytes(dir.path() / "new.abs", "two");
     ASSERT_TRUE(MoveFileExW((dir.path() / "new.abs").c_str(), first.c_str(), MOVEFILE_REPLACE_EXISTING));
-    const auto replaced = platform::IdentityOf(Utf8(first));
+    const auto replaced = platform::IdentityOf(utf8(first));
     ASSERT_TRUE(replaced);
     EXPECT_NE(*replaced, *identity);
-    EXPECT_FALSE(platform::IdentityOf(Utf8(dir.path() / "missing.abs")));
+    EXPECT_FALSE(platform::IdentityOf(utf8(dir.path() / "missing.abs")));
 }

@@ -25,7 +25,7 @@ constexpr std::int64_t kYes = 1;
 constexpr std::int64_t kNo = 0;
 
 // A form row that the run selects (marked for e-filing, not void, in DC), plus its own fields.
-Row Form(const std::string& lastName, Row fields)
+Row form(const std::string& lastName, Row fields)
 {
     Row row{{"Mag", kYes}, {"Void", kNo}, {"State", std::string("DC")}, {"LastName", lastName}};
     row.insert(row.end(), fields.begin(), fields.end());
@@ -37,7 +37,7 @@ Row Form(const std::string& lastName, Row fields)
 // either), and a form that is not marked for e-filing. Client 200: one form per origin-of-coverage case.
 // Client 300: only forms the run does not select. Client 400: a form table without its
 // covered-individual table.
-void WriteFixture(const std::string& path)
+void writeFixture(const std::string& path)
 {
     YearDbWriter w(path);
     w.createProductTables();
@@ -95,7 +95,7 @@ void WriteFixture(const std::string& path)
                          {"CountryCode", std::string("UK")}});
 
     // Inserted out of order: the run reads them in last-name order.
-    w.insert("T5BM100", Form("BAKER", {{"Corrected", kYes},
+    w.insert("T5BM100", form("BAKER", {{"Corrected", kYes},
                                        {"FirstName", std::string(" Ann Marie Katherine  Lou")},
                                        {"MiddleInitial", std::string("Q")},
                                        {"Suffix", std::string("Jr ")},
@@ -115,7 +115,7 @@ void WriteFixture(const std::string& path)
                                        {"RGuid", std::string("{B-2}")},
                                        {"JTD", kYes}}));
     w.insert("T5BM100",
-             Form("Adams-Fitzgerald-Howe", {{"Corrected", kNo},
+             form("Adams-Fitzgerald-Howe", {{"Corrected", kNo},
                                             {"FirstName", std::string("Ada")},
                                             {"NameControl", std::string("ADAM")},
                                             {"TIN", std::string("")},
@@ -133,7 +133,7 @@ void WriteFixture(const std::string& path)
                                             {"Jan", kYes},
                                             {"Feb", kYes},
                                             {"Dec", kYes}}));
-    w.insert("T5BM100", Form("AAA NOT EFILED", {{"RGuid", std::string("{X}")}}));
+    w.insert("T5BM100", form("AAA NOT EFILED", {{"RGuid", std::string("{X}")}}));
     w.exec("UPDATE T5BM100 SET Mag = 0 WHERE LastName = 'AAA NOT EFILED'");
 
     w.insert("T5BD100", {{"RGuid", std::string("{A-1}")},
@@ -161,16 +161,16 @@ void WriteFixture(const std::string& path)
          {OriginCase{"A DUPLICATE", "A", "DUP"}, OriginCase{"A FOUND", "A", "S1"}, OriginCase{"A MISSING", "A", "NONE"},
           OriginCase{"B FOREIGN", "B", "S2"}, OriginCase{"BLANK", "", "S1"}, OriginCase{"C", "C", "S1"},
           OriginCase{"LOWER A", "a", "S1"}, OriginCase{"PADDED A", "A ", "S1"}})
-        w.insert("T5BM200", Form(c.lastName, {{"OriginOfPolicy", std::string(c.origin)},
+        w.insert("T5BM200", form(c.lastName, {{"OriginOfPolicy", std::string(c.origin)},
                                               {"SponsorID", std::string(c.sponsorId)},
                                               {"RGuid", std::string(c.lastName)}}));
 
-    w.insert("T5BM300", Form("VOID", {}));
-    w.insert("T5BM300", Form("MARYLAND", {}));
+    w.insert("T5BM300", form("VOID", {}));
+    w.insert("T5BM300", form("MARYLAND", {}));
     w.exec("UPDATE T5BM300 SET State = 'MD' WHERE LastName = 'MARYLAND'");
     w.exec("UPDATE T5BM300 SET Void = 1 WHERE LastName = 'VOID'");
 
-    w.insert("T5BM400", Form("ORPHAN", {{"RGuid", std::string("{O}")}}));
+    w.insert("T5BM400", form("ORPHAN", {{"RGuid", std::string("{O}")}}));
 }
 
 class Records1095BTest : public ::testing::Test {
@@ -179,7 +179,7 @@ protected:
     {
         s_dir = std::make_unique<test::TempDir>();
         const std::string path = s_dir->file("FW2019.abs");
-        WriteFixture(path);
+        writeFixture(path);
         s_db = std::make_unique<YearDatabase>();
         s_db->setFileName(path);
         s_db->connect();
@@ -229,32 +229,32 @@ protected:
 };
 
 // Values from position `from` to `to` (1-based, both included).
-Fields Slice(const Fields& f, std::size_t from, std::size_t to)
+Fields slice(const Fields& f, std::size_t from, std::size_t to)
 {
     if (to > f.size())
         return {"line too short"};
     return Fields(f.begin() + static_cast<long>(from) - 1, f.begin() + static_cast<long>(to));
 }
 
-const std::string& At(const Fields& f, std::size_t pos)
+const std::string& at(const Fields& f, std::size_t pos)
 {
     static const std::string missing = "<missing>";
     return pos >= 1 && pos <= f.size() ? f[pos - 1] : missing;
 }
 
-const Fields* LineOf(const std::vector<Fields>& lines, const std::string& lastName)
+const Fields* lineOf(const std::vector<Fields>& lines, const std::string& lastName)
 {
     for (const Fields& f : lines)
-        if (At(f, 15) == lastName)
+        if (at(f, 15) == lastName)
             return &f;
     return nullptr;
 }
 
-Fields Empties(std::size_t n) { return Fields(n, std::string()); }
+Fields empties(std::size_t n) { return Fields(n, std::string()); }
 
-Fields Zeros(std::size_t n) { return Fields(n, std::string("0")); }
+Fields zeros(std::size_t n) { return Fields(n, std::string("0")); }
 
-Fields Concat(std::initializer_list<Fields> parts)
+Fields concat(std::initializer_list<Fields> parts)
 {
     Fields all;
     for (const Fields& part : parts)
@@ -264,12 +264,12 @@ Fields Concat(std::initializer_list<Fields> parts)
 
 TEST_F(Records1095BTest, TLineHasTheIssuerTrimmedAndCutAndTheFormCount)
 {
-    const Fields expected = Concat({{"T", "2019", "Acme Health Plan", "Benefits Office", "ACME", "BUS", "521234567",
+    const Fields expected = concat({{"T", "2019", "Acme Health Plan", "Benefits Office", "ACME", "BUS", "521234567",
                                      "Jane", "Q", "Doe", "", "(202) 5550100", "1600 Pennsylvania Avenue Northwest",
                                      "Suite 5", "Fort Lincoln Parkview", "DC", "20001", "0042"},
-                                    Empties(7),
+                                    empties(7),
                                     {"2"},
-                                    Empties(3),
+                                    empties(3),
                                     {" ", "1"}});
     EXPECT_EQ(tLine("100"), expected);
 }
@@ -278,7 +278,7 @@ TEST_F(Records1095BTest, ClientWithoutSelectedFormsGetsOnlyATLineCountingZero)
 {
     const Fields t = tLine("300");
     ASSERT_EQ(t.size(), 31u);
-    EXPECT_EQ(At(t, 26), "0");
+    EXPECT_EQ(at(t, 26), "0");
     EXPECT_TRUE(iLines("300").empty());
 }
 
@@ -286,23 +286,23 @@ TEST_F(Records1095BTest, ILinesAreNumberedInLastNameOrderAndSizedByCoveredIndivi
 {
     const std::vector<Fields> lines = iLines("100");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(Slice(lines[0], 1, 2), (Fields{"I", "1"}));
-    EXPECT_EQ(At(lines[0], 15), "Adams-Fitzgerald-How");
+    EXPECT_EQ(slice(lines[0], 1, 2), (Fields{"I", "1"}));
+    EXPECT_EQ(at(lines[0], 15), "Adams-Fitzgerald-How");
     EXPECT_EQ(lines[0].size(), 97u + 21u * 2u);
-    EXPECT_EQ(Slice(lines[1], 1, 2), (Fields{"I", "2"}));
-    EXPECT_EQ(At(lines[1], 15), "BAKER");
+    EXPECT_EQ(slice(lines[1], 1, 2), (Fields{"I", "2"}));
+    EXPECT_EQ(at(lines[1], 15), "BAKER");
     EXPECT_EQ(lines[1].size(), 97u);
     for (const Fields& f : lines)
-        EXPECT_EQ(Slice(f, f.size() - 1, f.size()), (Fields{" ", "0"}));
+        EXPECT_EQ(slice(f, f.size() - 1, f.size()), (Fields{" ", "0"}));
 }
 
 TEST_F(Records1095BTest, CorrectedBlockKeepsNineValuesEitherWay)
 {
     const std::vector<Fields> lines = iLines("100");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(Slice(lines[0], 3, 11), Concat({{"0"}, Empties(8)}));
+    EXPECT_EQ(slice(lines[0], 3, 11), concat({{"0"}, empties(8)}));
     // Corrected: the record number again and the names cut to 20, then trimmed.
-    EXPECT_EQ(Slice(lines[1], 3, 11), Concat({{"1", "2", "Ann Marie Katherine", "Q", "BAKER", "Jr"}, Empties(3)}));
+    EXPECT_EQ(slice(lines[1], 3, 11), concat({{"1", "2", "Ann Marie Katherine", "Q", "BAKER", "Jr"}, empties(3)}));
 }
 
 TEST_F(Records1095BTest, ResponsibleIndividualIsWrittenTwiceAsStoredWithItsMonths)
@@ -310,17 +310,17 @@ TEST_F(Records1095BTest, ResponsibleIndividualIsWrittenTwiceAsStoredWithItsMonth
     const std::vector<Fields> lines = iLines("100");
     ASSERT_EQ(lines.size(), 2u);
     const Fields& baker = lines[1];
-    EXPECT_EQ(Slice(baker, 12, 23), (Fields{"2019", " Ann Marie Katherine", "Q", "BAKER", "Jr ", "", "", "BAKE", "",
+    EXPECT_EQ(slice(baker, 12, 23), (Fields{"2019", " Ann Marie Katherine", "Q", "BAKER", "Jr ", "", "", "BAKE", "",
                                             "IND", "987654321", ""}));
     EXPECT_EQ(
-        Slice(baker, 75, 95),
-        Concat({{" Ann Marie Katherine", "Q", "BAKER", "Jr ", "BAKE", "IND", "987654321", ""}, {"1"}, Zeros(12)}));
+        slice(baker, 75, 95),
+        concat({{" Ann Marie Katherine", "Q", "BAKER", "Jr ", "BAKE", "IND", "987654321", ""}, {"1"}, zeros(12)}));
     // No TIN: the birth date stands after it; months without a value are "0".
     const Fields& adams = lines[0];
-    EXPECT_EQ(Slice(adams, 22, 23), (Fields{"", "1980-07-04"}));
-    EXPECT_EQ(Slice(adams, 75, 95),
-              Concat({{"Ada", "", "Adams-Fitzgerald-How", "", "ADAM", "IND", "", "1980-07-04", "0", "1", "1"},
-                      Zeros(9),
+    EXPECT_EQ(slice(adams, 22, 23), (Fields{"", "1980-07-04"}));
+    EXPECT_EQ(slice(adams, 75, 95),
+              concat({{"Ada", "", "Adams-Fitzgerald-How", "", "ADAM", "IND", "", "1980-07-04", "0", "1", "1"},
+                      zeros(9),
                       {"1"}}));
 }
 
@@ -329,20 +329,20 @@ TEST_F(Records1095BTest, AddressGroupFollowsTheFormsForeignFlag)
     const std::vector<Fields> lines = iLines("100");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(
-        Slice(lines[0], 24, 37),
-        Concat({{"1600 Pennsylvania Avenue Northwest ", "Apt 4", "Washington", "DC", "20001", ""}, Empties(7), {"A"}}));
-    EXPECT_EQ(Slice(lines[1], 24, 37),
-              Concat({Empties(6), {"1 Rue de Rivoli", "", "Paris", "FR", "", "Ile-de-France Reg", "75001", "C"}}));
+        slice(lines[0], 24, 37),
+        concat({{"1600 Pennsylvania Avenue Northwest ", "Apt 4", "Washington", "DC", "20001", ""}, empties(7), {"A"}}));
+    EXPECT_EQ(slice(lines[1], 24, 37),
+              concat({empties(6), {"1 Rue de Rivoli", "", "Paris", "FR", "", "Ile-de-France Reg", "75001", "C"}}));
 }
 
 TEST_F(Records1095BTest, IssuerInTheILineIsAsStoredWithOnlyTheCuts)
 {
     const std::vector<Fields> lines = iLines("100");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(Slice(lines[0], 56, 74), Concat({{" Acme Health Plan ", "Benefits Office ", "ACME", "BUS", "521234567",
+    EXPECT_EQ(slice(lines[0], 56, 74), concat({{" Acme Health Plan ", "Benefits Office ", "ACME", "BUS", "521234567",
                                                 "(202) 5550100", "1600 Pennsylvania Avenue Northwest ", "Suite 5",
                                                 "Fort Lincoln Parkview ", "DC", "20001", "0042"},
-                                               Empties(7)}));
+                                               empties(7)}));
 }
 
 TEST_F(Records1095BTest, CoveredIndividualsOfTheFormFollowInLastNameOrder)
@@ -350,37 +350,37 @@ TEST_F(Records1095BTest, CoveredIndividualsOfTheFormFollowInLastNameOrder)
     const std::vector<Fields> lines = iLines("100");
     ASSERT_FALSE(lines.empty());
     const Fields& adams = lines[0];
-    EXPECT_EQ(Slice(adams, 96, 116),
-              Concat({{"Bob", "K", "BROWN", "III", "BROW", "IND", "111223333", "", "1"}, Zeros(5), {"1"}, Zeros(6)}));
+    EXPECT_EQ(slice(adams, 96, 116),
+              concat({{"Bob", "K", "BROWN", "III", "BROW", "IND", "111223333", "", "1"}, zeros(5), {"1"}, zeros(6)}));
     // A TIN of blanks and no birth date: day zero of the date system.
-    EXPECT_EQ(Slice(adams, 117, 137), Concat({{"Zoe ", "", "ZED", "", "", "IND", "   ", "1899-12-30"}, Zeros(13)}));
+    EXPECT_EQ(slice(adams, 117, 137), concat({{"Zoe ", "", "ZED", "", "", "IND", "   ", "1899-12-30"}, zeros(13)}));
 }
 
 TEST_F(Records1095BTest, SponsorBlockOnlyForOriginAOrBWithExactlyOneSponsor)
 {
     const Fields s1 =
-        Concat({{"Capital Employers Trust", "Plan B", "", "530000001", "BUS", "2000 Massachusetts Avenue NW Suite ",
+        concat({{"Capital Employers Trust", "Plan B", "", "530000001", "BUS", "2000 Massachusetts Avenue NW Suite ",
                  "Floor 3", "Washington Navy Yard Anne", "DC", "20002", "1234"},
-                Empties(7)});
-    const Fields s2 = Concat({{"Overseas Mutual", "", "", "980000002", "BUS"},
-                              Empties(6),
+                empties(7)});
+    const Fields s2 = concat({{"Overseas Mutual", "", "", "980000002", "BUS"},
+                              empties(6),
                               {"10 Downing Street", "", "London", "UK", "", "Greater London Au", "SW1A 2AA"}});
     const struct {
         const char* lastName;
         Fields block;
     } cases[] = {
-        {"A DUPLICATE", Empties(18)}, {"A FOUND", s1},    {"A MISSING", Empties(18)}, {"B FOREIGN", s2},
-        {"BLANK", Empties(18)},       {"C", Empties(18)}, {"LOWER A", Empties(18)},   {"PADDED A", Empties(18)},
+        {"A DUPLICATE", empties(18)}, {"A FOUND", s1},    {"A MISSING", empties(18)}, {"B FOREIGN", s2},
+        {"BLANK", empties(18)},       {"C", empties(18)}, {"LOWER A", empties(18)},   {"PADDED A", empties(18)},
     };
     const std::vector<Fields> lines = iLines("200");
     ASSERT_EQ(lines.size(), std::size(cases));
     for (const auto& c : cases) {
-        const Fields* line = LineOf(lines, c.lastName);
+        const Fields* line = lineOf(lines, c.lastName);
         ASSERT_NE(line, nullptr) << c.lastName;
         EXPECT_EQ(line->size(), 97u) << c.lastName;
-        EXPECT_EQ(Slice(*line, 38, 55), c.block) << c.lastName;
+        EXPECT_EQ(slice(*line, 38, 55), c.block) << c.lastName;
     }
-    EXPECT_EQ(Slice(iLines("100")[0], 38, 55), s1);
+    EXPECT_EQ(slice(iLines("100")[0], 38, 55), s1);
 }
 
 TEST_F(Records1095BTest, MissingCoveredIndividualTableEndsTheLineWithADatabaseError)

@@ -144,7 +144,7 @@ TEST_F(DatabaseFaults, ClientFileShowsOneStateWhileTheProductCommits)
     EXPECT_TRUE(Contains(lines[1], "|AAAA|"));
 }
 
-std::string RandomBytes(std::size_t size, unsigned seed)
+std::string randomBytes(std::size_t size, unsigned seed)
 {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
@@ -153,7 +153,7 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
-void ReplaceFile(const std::string& path, const std::string& bytes)
+void replaceFile(const std::string& path, const std::string& bytes)
 {
     const std::string next = path + ".new";
     WriteFileBytes(next, bytes);
@@ -183,12 +183,12 @@ TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
          [](const std::string& path) {
              const std::string bytes = ReadFileBytes(path);
              const std::size_t from = 1024;
-             WriteFileBytes(path, bytes.substr(0, from) + RandomBytes(bytes.size() - from, 3));
+             WriteFileBytes(path, bytes.substr(0, from) + randomBytes(bytes.size() - from, 3));
          },
          kMalformed},
-        {"replaced by another year database", [&](const std::string& path) { ReplaceFile(path, otherBytes); },
+        {"replaced by another year database", [&](const std::string& path) { replaceFile(path, otherBytes); },
          kReplaced},
-        {"replaced by random bytes", [](const std::string& path) { ReplaceFile(path, RandomBytes(64 * 1024, 5)); },
+        {"replaced by random bytes", [](const std::string& path) { replaceFile(path, randomBytes(64 * 1024, 5)); },
          kReplaced},
         {"removed", [](const std::string& path) { fs::remove(path); }, kReplaced},
     };

@@ -26,14 +26,14 @@ const std::string kTin = "52" + kNul + "1";
 // Ids whose tables and client rows exist: some are valid file names, some are not.
 const std::vector<std::string> kOddIds{"x' OR '1'='1", "semi; DROP TABLE CLIENT; --", "a]b", "O\"Q", "../up", "%s%n"};
 
-void AddClientWithForm(FixtureDb& file, const std::string& id, const Row& client = {}, const Row& form = {})
+void addClientWithForm(FixtureDb& file, const std::string& id, const Row& client = {}, const Row& form = {})
 {
     file.addClient(id, client);
     file.addFormTables(Family::C1095, id);
     file.writer().insert("T5CM" + id, FormRow("PLAIN", "{P}", form));
 }
 
-void WriteHostileFixture(FixtureDb& file)
+void writeHostileFixture(FixtureDb& file)
 {
     file.addClient("H1", {{"Name1", kName1},
                           {"Name2", std::string(10000, 'x') + "|y"},
@@ -50,18 +50,18 @@ void WriteHostileFixture(FixtureDb& file)
     file.writer().insert("T5CMH1", FormRow("SELF", "{'\"}", {{"SelfInsured", 1}}));
     file.writer().insert(
         "T5CDH1", CoveredRow("{'\"}", "KID", {{"FirstName", "N" + kNul + "UL"}, {"TIN", "  "}, {"BirthDate", ""}}));
-    AddClientWithForm(file, "H3");
+    addClientWithForm(file, "H3");
 
     // One value that cannot be read as its kind, one client each.
-    AddClientWithForm(file, "BADDATE", {}, {{"SelfInsured", 1}, {"RGuid", "{B}"}});
+    addClientWithForm(file, "BADDATE", {}, {{"SelfInsured", 1}, {"RGuid", "{B}"}});
     file.writer().insert("T5CDBADDATE", CoveredRow("{B}", "KID", {{"TIN", ""}, {"BirthDate", "2019-02-30"}}));
-    AddClientWithForm(file, "BIGAMOUNT", {}, {{"JanC", "1E"}, {"JanP", 1e300}});
-    AddClientWithForm(file, "TEXTFLAG", {}, {{"Corrected", "yes"}});
-    AddClientWithForm(file, "TEXTCOUNT");
+    addClientWithForm(file, "BIGAMOUNT", {}, {{"JanC", "1E"}, {"JanP", 1e300}});
+    addClientWithForm(file, "TEXTFLAG", {}, {{"Corrected", "yes"}});
+    addClientWithForm(file, "TEXTCOUNT");
     file.writer().insert("T94C", {{"Id", "TEXTCOUNT"}, {"ATran", 1}, {"TotalALE", "lots"}});
 
     for (const std::string& id : kOddIds)
-        AddClientWithForm(file, id);
+        addClientWithForm(file, id);
     file.finish();
 }
 
@@ -70,7 +70,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_db = std::make_unique<FixtureDb>();
-        WriteHostileFixture(*s_db);
+        writeHostileFixture(*s_db);
         s_dbBytes = ReadFileBytes(s_db->path());
     }
     static void TearDownTestSuite() { s_db.reset(); }

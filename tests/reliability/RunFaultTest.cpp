@@ -75,14 +75,14 @@ struct FolderFault {
     std::vector<std::string> written; // clients whose files must be there, byte for byte
 };
 
-void WithOldFile(const fs::path& folder, const std::string& id)
+void withOldFile(const fs::path& folder, const std::string& id)
 {
     fs::create_directories(folder);
     WriteFileBytes((folder / FileOf(id)).string(), kOldFile);
     fs::permissions(folder / FileOf(id), fs::perms(0666));
 }
 
-void LimitFileSize(rlim_t bytes)
+void limitFileSize(rlim_t bytes)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, bytes};
@@ -104,7 +104,7 @@ TEST_F(RunFaults, FolderAndDiskFaultsStopTheRunCleanly)
         {"read-only folder",
          "ro",
          [](const fs::path& folder) {
-             WithOldFile(folder, "A1");
+             withOldFile(folder, "A1");
              fs::permissions(folder, fs::perms(0555));
          },
          [](RecordingHost&, const fs::path&) { BecomeNobody(); },
@@ -125,8 +125,8 @@ TEST_F(RunFaults, FolderAndDiskFaultsStopTheRunCleanly)
          {}},
         {"file size limit reached",
          "full",
-         [](const fs::path& folder) { WithOldFile(folder, "A2"); },
-         [](RecordingHost&, const fs::path&) { LimitFileSize(32 * 1024); },
+         [](const fs::path& folder) { withOldFile(folder, "A2"); },
+         [](RecordingHost&, const fs::path&) { limitFileSize(32 * 1024); },
          "A2",
          "File too large",
          {"A1"}},
@@ -170,7 +170,7 @@ TEST_F(RunFaults, FullFileSystemKeepsEarlierFilesAndTheOldFile)
     fs::create_directory(folder);
     if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=48k") != 0)
         GTEST_SKIP() << "a tmpfs can only be mounted by root (the file size limit covers the short write)";
-    WithOldFile(folder, "A2");
+    withOldFile(folder, "A2");
     RecordingHost host;
     const std::string outcome = RunClients(s_db->path(), kClients, Family::C1095, FolderText(folder.string()), host);
     const std::string a1 = ReadFileBytes((folder / FileOf("A1")).string());

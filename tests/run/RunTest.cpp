@@ -33,7 +33,7 @@ using test::TempDir;
 
 const std::string kSaved = "saved ";
 
-std::vector<std::string> SplitLines(const std::string& bytes)
+std::vector<std::string> splitLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -43,7 +43,7 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+std::vector<std::string> folderEntries(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -116,10 +116,10 @@ TEST_F(RunTest, WritesEachCheckedClientInListOrder)
     EXPECT_EQ(m_host.events, (std::vector<std::string>{"started", "client 10 2", "form", "form", kSaved + pathOf("10"),
                                                        "client VOID 0", kSaved + pathOf("VOID"), "client b5 1", "form",
                                                        kSaved + pathOf("b5"), "ended"}));
-    EXPECT_EQ(FolderEntries(m_out.path()),
+    EXPECT_EQ(folderEntries(m_out.path()),
               (std::vector<std::string>{"10_2019_1095C_DC.txt", "VOID_2019_1095C_DC.txt", "b5_2019_1095C_DC.txt"}));
 
-    const auto lines = SplitLines(ReadFileBytes(pathOf("10")));
+    const auto lines = splitLines(ReadFileBytes(pathOf("10")));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(0, 2), "T|");
     // I lines in last-name order, only the forms to file.
@@ -127,7 +127,7 @@ TEST_F(RunTest, WritesEachCheckedClientInListOrder)
     EXPECT_NE(lines[1].find("ADAMS"), std::string::npos);
     EXPECT_NE(lines[2].find("LEE"), std::string::npos);
 
-    const auto voided = SplitLines(ReadFileBytes(pathOf("VOID")));
+    const auto voided = splitLines(ReadFileBytes(pathOf("VOID")));
     ASSERT_EQ(voided.size(), 1u);
     EXPECT_EQ(voided[0].substr(0, 2), "T|");
     expectAllClosed();
@@ -154,7 +154,7 @@ TEST_F(RunTest, WriteAllIsTheRunOfTheWholeList)
                 event = kSaved + FolderText(all.path().string()) + std::filesystem::path(event).filename().string();
         }
         EXPECT_EQ(allHost.events, expected);
-        EXPECT_EQ(FolderEntries(all.path()), FolderEntries(checked.path()));
+        EXPECT_EQ(folderEntries(all.path()), folderEntries(checked.path()));
         for (const ClientItem& item : items)
             EXPECT_EQ(ReadFileBytes(all.file(TransmittalFileName(item.id, form))),
                       ReadFileBytes(checked.file(TransmittalFileName(item.id, form))))
@@ -187,7 +187,7 @@ TEST_F(RunTest, FamilyChoosesTablesQueriesAndFileName)
         run({{"10", true}}, c.family);
         EXPECT_TRUE(checked);
         expectAllClosed();
-        EXPECT_EQ(SplitLines(ReadFileBytes(pathOf("10", c.form))).size(), c.lines);
+        EXPECT_EQ(splitLines(ReadFileBytes(pathOf("10", c.form))).size(), c.lines);
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(RunTest, ClientWithoutSingleRowEndsRun)
         // Nothing of the failing client was shown before its error.
         EXPECT_EQ(*std::prev(at), kSaved + folder + "10_2019_1095C_DC.txt");
         EXPECT_EQ(std::vector<std::string>(at + 1, m_host.events.end()), std::vector<std::string>{"failed"});
-        EXPECT_EQ(FolderEntries(out.path()), std::vector<std::string>{"10_2019_1095C_DC.txt"});
+        EXPECT_EQ(folderEntries(out.path()), std::vector<std::string>{"10_2019_1095C_DC.txt"});
         expectAllClosed();
     }
 }
@@ -231,7 +231,7 @@ TEST_F(RunTest, IdThatIsNoFileNameEndsRun)
             m_host.events,
             (std::vector<std::string>{
                 "started", "error Client " + id + " cannot be written: its id is not a valid file name.", "failed"}));
-        EXPECT_EQ(FolderEntries(m_out.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(folderEntries(m_out.path()), std::vector<std::string>{"out"});
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
 }
@@ -268,7 +268,7 @@ TEST_F(RunTest, RepeatedRunOverwritesWithSameBytes)
     EXPECT_EQ(first.substr(0, 2), "T|");
     run({{"10", true}});
     EXPECT_EQ(ReadFileBytes(pathOf("10")), first);
-    EXPECT_EQ(FolderEntries(m_out.path()), std::vector<std::string>{"10_2019_1095C_DC.txt"});
+    EXPECT_EQ(folderEntries(m_out.path()), std::vector<std::string>{"10_2019_1095C_DC.txt"});
 }
 
 // While a message waits for the user, the run holds no lock on the product's data: the product

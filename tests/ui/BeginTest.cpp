@@ -18,7 +18,7 @@ namespace korva::test {
 namespace {
 
 // A path written with "/" in the platform's own separators.
-std::string Native(std::string path)
+std::string native(std::string path)
 {
     std::replace(path.begin(), path.end(), '/', platform::FolderSeparator());
     return path;
@@ -38,12 +38,12 @@ TEST(BeginBaseFolder, DatabaseFolderOrTheSiblingAirFolder)
         std::string base;
     };
     const Case cases[] = {
-        {top + Native("/with/2019DATA/FW2019.abs"), top + Native("/with/AIR")},
-        {top + Native("/with/2019DATA/2019DATA/FW2019.abs"), top + Native("/with/AIR")}, // the first occurrence counts
-        {top + Native("/without/2019DATA/FW2019.abs"), top + Native("/without/2019DATA/")},
-        {top + Native("/lower/2019data/FW2019.abs"), top + Native("/lower/2019data/")},
-        {top + Native("/plain/FW2019.abs"), top + Native("/plain/")},
-        {Native("2019DATA/FW2019.abs"), Native("2019DATA/")}, // at the very start: no sibling to look for
+        {top + native("/with/2019DATA/FW2019.abs"), top + native("/with/AIR")},
+        {top + native("/with/2019DATA/2019DATA/FW2019.abs"), top + native("/with/AIR")}, // the first occurrence counts
+        {top + native("/without/2019DATA/FW2019.abs"), top + native("/without/2019DATA/")},
+        {top + native("/lower/2019data/FW2019.abs"), top + native("/lower/2019data/")},
+        {top + native("/plain/FW2019.abs"), top + native("/plain/")},
+        {native("2019DATA/FW2019.abs"), native("2019DATA/")}, // at the very start: no sibling to look for
         {"FW2019.abs", ""},
         {"", ""},
 #ifdef _WIN32

@@ -20,7 +20,7 @@ namespace korva::test {
 namespace {
 
 // Where the check box of a row is drawn, in the list's viewport, as the style lays it out.
-QPoint CheckBoxCentre(const QTableWidget& list, int row)
+QPoint checkBoxCentre(const QTableWidget& list, int row)
 {
     const QModelIndex index = list.model()->index(row, 0);
     QStyleOptionViewItem option;
@@ -35,19 +35,19 @@ QPoint CheckBoxCentre(const QTableWidget& list, int row)
 
 // Mouse input as the platform delivers it: through the window, so that Qt makes the double click
 // out of two presses exactly as it does for a real pointer.
-void DoubleClickAt(TfmKORVAMain& window, QPoint inViewport)
+void doubleClickAt(TfmKORVAMain& window, QPoint inViewport)
 {
     const QPoint inWindow = window.ListView->viewport()->mapTo(&window, inViewport);
     QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, inWindow);
 }
 
-void ClickAt(TfmKORVAMain& window, QPoint inViewport)
+void clickAt(TfmKORVAMain& window, QPoint inViewport)
 {
     const QPoint inWindow = window.ListView->viewport()->mapTo(&window, inViewport);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, inWindow);
 }
 
-QPoint NameCentre(const QTableWidget& list, int row) { return list.visualItemRect(list.item(row, 1)).center(); }
+QPoint nameCentre(const QTableWidget& list, int row) { return list.visualItemRect(list.item(row, 1)).center(); }
 
 class ClientListWindowTest : public ::testing::Test {
 protected:
@@ -138,7 +138,7 @@ TEST_F(ClientListWindowTest, ADoubleClickTogglesOnlyTheRowUnderThePointer)
     w.b1095c->click();
     ASSERT_EQ(w.ListView->rowCount(), 2);
     const QTableWidget& list = *w.ListView;
-    const QPoint belowRows(NameCentre(list, 1).x(), list.visualItemRect(list.item(1, 1)).bottom() + 30);
+    const QPoint belowRows(nameCentre(list, 1).x(), list.visualItemRect(list.item(1, 1)).bottom() + 30);
 
     // Each case starts with the first client's name clicked (its row selected and current).
     struct Case {
@@ -148,18 +148,18 @@ TEST_F(ClientListWindowTest, ADoubleClickTogglesOnlyTheRowUnderThePointer)
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {"check box of another row", CheckBoxCentre(list, 1), false, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
-        {"check box of a ticked row", CheckBoxCentre(list, 1), true, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|"}},
-        {"name of another row", NameCentre(list, 1), false, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
+        {"check box of another row", checkBoxCentre(list, 1), false, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
+        {"check box of a ticked row", checkBoxCentre(list, 1), true, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|"}},
+        {"name of another row", nameCentre(list, 1), false, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
         {"empty space", belowRows, true, {"10|ACME \u00e9 CO|2|", "2|CLIENT 2 INC|1|x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Tick(w, 0, false);
         Tick(w, 1, c.secondTickedBefore);
-        ClickAt(w, NameCentre(list, 0));
+        clickAt(w, nameCentre(list, 0));
         ASSERT_EQ(list.currentRow(), 0);
-        DoubleClickAt(w, c.at);
+        doubleClickAt(w, c.at);
         EXPECT_EQ(ShownRows(w), c.after);
         EXPECT_EQ(w.btOK->isEnabled(), c.after[1].back() == 'x');
     }
@@ -173,7 +173,7 @@ TEST_F(ClientListWindowTest, SpaceTicksTheCurrentRowFromAnyColumn)
     w.b1095c->click();
     for (int column = 0; column < 3; ++column) {
         SCOPED_TRACE(column);
-        ClickAt(w, w.ListView->visualItemRect(w.ListView->item(1, column)).center());
+        clickAt(w, w.ListView->visualItemRect(w.ListView->item(1, column)).center());
         ASSERT_EQ(w.ListView->currentRow(), 1);
         QTest::keyClick(w.ListView, Qt::Key_Space);
         EXPECT_EQ(ShownRows(w)[1].back(), 'x');
@@ -195,7 +195,7 @@ TEST_F(ClientListWindowTest, ANameCutShortShowsInFullAsAHint)
     const auto hintAt = [&](int row) {
         QToolTip::hideText();
         EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
-        const QPoint at = NameCentre(*w.ListView, row);
+        const QPoint at = nameCentre(*w.ListView, row);
         QHelpEvent help(QEvent::ToolTip, at, w.ListView->viewport()->mapToGlobal(at));
         QApplication::sendEvent(w.ListView->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -229,7 +229,7 @@ TEST_F(ClientListWindowTest, TheHeaderReachesTheRightEdgeAndClientIdStandsOverTh
         return -1;
     };
     const QRect idCell = w.ListView->visualItemRect(w.ListView->item(0, 0));
-    const int boxRight = CheckBoxCentre(*w.ListView, 0).x() + 8;
+    const int boxRight = checkBoxCentre(*w.ListView, 0).x() + 8;
     const int idInk = firstInk(rows, boxRight, idCell.right(), idCell.top() + 2, idCell.bottom() - 1);
     const int captionInk = firstInk(headerImage, 1, header.sectionSize(0) - 2, 2, headerImage.height() - 2);
     ASSERT_GT(idInk, 0);

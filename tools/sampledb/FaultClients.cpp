@@ -12,7 +12,7 @@ namespace korva::sample {
 namespace {
 
 // Sets a field of the row, replacing the value it has.
-void Set(Row& row, const std::string& field, Value value)
+void setField(Row& row, const std::string& field, Value value)
 {
     for (auto& [name, old] : row) {
         if (name == field) {
@@ -23,14 +23,14 @@ void Set(Row& row, const std::string& field, Value value)
     row.emplace_back(field, std::move(value));
 }
 
-std::string Ssn(int k)
+std::string ssnOf(int k)
 {
     char text[16];
     std::snprintf(text, sizeof text, "9%02d123456", k % 100);
     return text;
 }
 
-Row Client(const std::string& id)
+Row clientRow(const std::string& id)
 {
     return {{"Id", id},
             {"TaxYear", std::string(kTaxYear)},
@@ -49,7 +49,7 @@ Row Client(const std::string& id)
             {"Active", 1}};
 }
 
-void AddDge(Row& client)
+void addDge(Row& client)
 {
     client.insert(client.end(), {{"DName1", "DC PUBLIC BENEFITS OFFICE"},
                                  {"DNameControl", "DCPU"},
@@ -64,7 +64,7 @@ void AddDge(Row& client)
 }
 
 // An authoritative transmittal: offers made all year, 60 employees of whom 50 full-time.
-Row Transmittal(const std::string& id, int totalForms, bool dge, bool group)
+Row transmittalRow(const std::string& id, int totalForms, bool dge, bool group)
 {
     Row row{{"Id", id},
             {"Corrected", 0},
@@ -86,7 +86,7 @@ Row Transmittal(const std::string& id, int totalForms, bool dge, bool group)
     return row;
 }
 
-Row Person(int counter, const std::string& lastName, const std::string& guid)
+Row personRow(int counter, const std::string& lastName, const std::string& guid)
 {
     return {{"Counter", counter},
             {"Mag", 1},
@@ -96,7 +96,7 @@ Row Person(int counter, const std::string& lastName, const std::string& guid)
             {"LastName", lastName},
             {"FirstName", "ANN"},
             {"MiddleInitial", "Q"},
-            {"TIN", Ssn(counter)},
+            {"TIN", ssnOf(counter)},
             {"RGuid", guid},
             {"Foreign", 0},
             {"Street", "12 M ST SE"},
@@ -104,21 +104,21 @@ Row Person(int counter, const std::string& lastName, const std::string& guid)
             {"Zip", "20003"}};
 }
 
-void MakeForeign(Row& form)
+void makeForeign(Row& form)
 {
-    Set(form, "Foreign", 1);
-    Set(form, "Street", "5 HARBOUR ROAD");
-    Set(form, "City", Null{});
-    Set(form, "Zip", Null{});
+    setField(form, "Foreign", 1);
+    setField(form, "Street", "5 HARBOUR ROAD");
+    setField(form, "City", Null{});
+    setField(form, "Zip", Null{});
     form.insert(form.end(), {{"ForeignCity", "PORT ELLEN"},
                              {"ForeignState", "ISLAY"},
                              {"ForeignPostalCode", "PA42 7AJ"},
                              {"CountryCode", "UK"}});
 }
 
-Row Form1095C(int counter, const std::string& lastName, const std::string& guid)
+Row form1095C(int counter, const std::string& lastName, const std::string& guid)
 {
-    Row row = Person(counter, lastName, guid);
+    Row row = personRow(counter, lastName, guid);
     row.insert(row.end(), {{"PlanStart", "01"}, {"SelfInsured", 0}});
     for (std::size_t m = 0; m < MonthKeys.size(); ++m) {
         const std::string key(MonthKeys[m]);
@@ -129,9 +129,9 @@ Row Form1095C(int counter, const std::string& lastName, const std::string& guid)
     return row;
 }
 
-Row Form1095B(int counter, const std::string& lastName, const std::string& guid)
+Row form1095B(int counter, const std::string& lastName, const std::string& guid)
 {
-    Row row = Person(counter, lastName, guid);
+    Row row = personRow(counter, lastName, guid);
     row.insert(
         row.end(),
         {{"NameControl", lastName.substr(0, 4)}, {"BirthDate", "1980-05-05"}, {"OriginOfPolicy", "C"}, {"JTD", 1}});
@@ -139,13 +139,13 @@ Row Form1095B(int counter, const std::string& lastName, const std::string& guid)
 }
 
 // A covered individual covered all year, with a TIN.
-Row Covered(const std::string& guid, int k)
+Row coveredRow(const std::string& guid, int k)
 {
-    return {{"Counter", k},          {"RGuid", guid},      {"LastName", "KIRLAN"},      {"FirstName", "BEN"},
-            {"NameControl", "KIRL"}, {"TIN", Ssn(50 + k)}, {"BirthDate", "2005-07-01"}, {"JTD", 1}};
+    return {{"Counter", k},          {"RGuid", guid},        {"LastName", "KIRLAN"},      {"FirstName", "BEN"},
+            {"NameControl", "KIRL"}, {"TIN", ssnOf(50 + k)}, {"BirthDate", "2005-07-01"}, {"JTD", 1}};
 }
 
-Row Sponsor(const std::string& id)
+Row sponsorRow(const std::string& id)
 {
     return {{"Id", id},
             {"EIN", "461234567"},
@@ -171,111 +171,111 @@ constexpr std::array<const char*, 24> kLastNames = {"ADAMS",  "BAKER",  "CLARK",
 
 using Forms = std::vector<FaultForm>;
 
-void Monthly(Row& form, const char* suffix, int month, Value value)
+void setMonthly(Row& form, const char* suffix, int month, Value value)
 {
-    Set(form, std::string(MonthKeys[static_cast<std::size_t>(month)]) + suffix, std::move(value));
+    setField(form, std::string(MonthKeys[static_cast<std::size_t>(month)]) + suffix, std::move(value));
 }
 
-Forms FormsOfC()
+Forms formsOfC()
 {
     auto covered = [](auto change) {
         return [change](Row& form, std::vector<Row>& rows, const std::string& guid) {
-            Set(form, "SelfInsured", 1);
-            Row person = Covered(guid, 1);
+            setField(form, "SelfInsured", 1);
+            Row person = coveredRow(guid, 1);
             std::erase_if(person, [](const auto& field) { return field.first == "NameControl"; });
             change(person);
             rows.push_back(person);
         };
     };
     return {
-        {"tin-invalid", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "901004567"); }},
-        {"tin-missing", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", Null{}); }},
-        {"tin-format", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "90112345"); }},
-        {"tin-suspicious", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "999999999"); }},
-        {"address-missing", 21, [](Row& f, auto&, auto&) { Set(f, "City", Null{}); }},
-        {"zip-format", 23, [](Row& f, auto&, auto&) { Set(f, "Zip", "2003"); }},
+        {"tin-invalid", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "901004567"); }},
+        {"tin-missing", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", Null{}); }},
+        {"tin-format", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "90112345"); }},
+        {"tin-suspicious", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "999999999"); }},
+        {"address-missing", 21, [](Row& f, auto&, auto&) { setField(f, "City", Null{}); }},
+        {"zip-format", 23, [](Row& f, auto&, auto&) { setField(f, "Zip", "2003"); }},
         {"foreign-address-missing", 27,
          [](Row& f, auto&, auto&) {
-             MakeForeign(f);
-             Set(f, "ForeignCity", Null{});
+             makeForeign(f);
+             setField(f, "ForeignCity", Null{});
          }},
         {"country-code", 28,
          [](Row& f, auto&, auto&) {
-             MakeForeign(f);
-             Set(f, "CountryCode", "U1");
+             makeForeign(f);
+             setField(f, "CountryCode", "U1");
          }},
         {"birth-date", 94, covered([](Row& p) {
-             Set(p, "TIN", Null{});
-             Set(p, "BirthDate", "2020-05-01");
+             setField(p, "TIN", Null{});
+             setField(p, "BirthDate", "2020-05-01");
          })},
         {"covered-tin-missing", 93, covered([](Row& p) {
-             Set(p, "TIN", Null{});
-             Set(p, "BirthDate", Null{});
+             setField(p, "TIN", Null{});
+             setField(p, "BirthDate", Null{});
          })},
-        {"covered-no-month", 95, covered([](Row& p) { Set(p, "JTD", 0); })},
-        {"offer-code", 50, [](Row& f, auto&, auto&) { Monthly(f, "C", 0, "1Z"); }},
-        {"offer-code-later", 50, [](Row& f, auto&, auto&) { Monthly(f, "C", 0, "1L"); }},
+        {"covered-no-month", 95, covered([](Row& p) { setField(p, "JTD", 0); })},
+        {"offer-code", 50, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1Z"); }},
+        {"offer-code-later", 50, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1L"); }},
         {"offer-code-missing", 50,
          [](Row& f, auto&, auto&) {
-             Monthly(f, "C", 0, Null{});
-             Monthly(f, "H", 0, Null{});
+             setMonthly(f, "C", 0, Null{});
+             setMonthly(f, "H", 0, Null{});
              for (int m = 1; m < 12; ++m)
-                 Monthly(f, "C", m, "1A");
+                 setMonthly(f, "C", m, "1A");
          }},
-        {"offer-code-conflict", 51, [](Row& f, auto&, auto&) { Monthly(f, "C", 1, "1A"); }},
-        {"share-missing", 63, [](Row& f, auto&, auto&) { Monthly(f, "C", 0, "1b"); }},
-        {"safe-harbor", 76, [](Row& f, auto&, auto&) { Monthly(f, "H", 0, "2I"); }},
-        {"plan-start", 49, [](Row& f, auto&, auto&) { Set(f, "PlanStart", "13"); }},
-        {"printable", 14, [](Row& f, auto&, auto&) { Set(f, "MiddleInitial", "\xC9"); }},
-        {"", 0, [](Row& f, auto&, auto&) { Set(f, "TIN", "955123456"); }},
-        {"ssn-duplicate", 18, [](Row& f, auto&, auto&) { Set(f, "TIN", "955123456"); }},
+        {"offer-code-conflict", 51, [](Row& f, auto&, auto&) { setMonthly(f, "C", 1, "1A"); }},
+        {"share-missing", 63, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1b"); }},
+        {"safe-harbor", 76, [](Row& f, auto&, auto&) { setMonthly(f, "H", 0, "2I"); }},
+        {"plan-start", 49, [](Row& f, auto&, auto&) { setField(f, "PlanStart", "13"); }},
+        {"printable", 14, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "\xC9"); }},
+        {"", 0, [](Row& f, auto&, auto&) { setField(f, "TIN", "955123456"); }},
+        {"ssn-duplicate", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "955123456"); }},
     };
 }
 
-Forms FormsOfB()
+Forms formsOfB()
 {
     auto covered = [](auto change) {
         return [change](Row&, std::vector<Row>& rows, const std::string& guid) {
-            Row person = Covered(guid, 1);
+            Row person = coveredRow(guid, 1);
             change(person);
             rows.push_back(person);
         };
     };
     auto sponsored = [](const char* sponsor) {
         return [sponsor](Row& f, auto&, auto&) {
-            Set(f, "OriginOfPolicy", "A");
-            Set(f, "SponsorID", sponsor);
+            setField(f, "OriginOfPolicy", "A");
+            setField(f, "SponsorID", sponsor);
         };
     };
     return {
-        {"tin-invalid", 22, [](Row& f, auto&, auto&) { Set(f, "TIN", "666123456"); }},
-        {"tin-format", 22, [](Row& f, auto&, auto&) { Set(f, "TIN", "12345"); }},
-        {"tin-suspicious", 22, [](Row& f, auto&, auto&) { Set(f, "TIN", "123456789"); }},
-        {"name-missing", 13, [](Row& f, auto&, auto&) { Set(f, "FirstName", Null{}); }},
-        {"name-form", 13, [](Row& f, auto&, auto&) { Set(f, "FirstName", "J.R."); }},
-        {"printable", 14, [](Row& f, auto&, auto&) { Set(f, "MiddleInitial", "\xD1"); }},
-        {"address-missing", 24, [](Row& f, auto&, auto&) { Set(f, "Street", Null{}); }},
-        {"street-form", 24, [](Row& f, auto&, auto&) { Set(f, "Street", "12 MAIN ST, APT 4"); }},
-        {"zip-format", 29, [](Row& f, auto&, auto&) { Set(f, "ZipExt", "12"); }},
+        {"tin-invalid", 22, [](Row& f, auto&, auto&) { setField(f, "TIN", "666123456"); }},
+        {"tin-format", 22, [](Row& f, auto&, auto&) { setField(f, "TIN", "12345"); }},
+        {"tin-suspicious", 22, [](Row& f, auto&, auto&) { setField(f, "TIN", "123456789"); }},
+        {"name-missing", 13, [](Row& f, auto&, auto&) { setField(f, "FirstName", Null{}); }},
+        {"name-form", 13, [](Row& f, auto&, auto&) { setField(f, "FirstName", "J.R."); }},
+        {"printable", 14, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "\xD1"); }},
+        {"address-missing", 24, [](Row& f, auto&, auto&) { setField(f, "Street", Null{}); }},
+        {"street-form", 24, [](Row& f, auto&, auto&) { setField(f, "Street", "12 MAIN ST, APT 4"); }},
+        {"zip-format", 29, [](Row& f, auto&, auto&) { setField(f, "ZipExt", "12"); }},
         {"foreign-address-missing", 33,
          [](Row& f, auto&, auto&) {
-             MakeForeign(f);
-             Set(f, "CountryCode", Null{});
+             makeForeign(f);
+             setField(f, "CountryCode", Null{});
          }},
         {"country-code", 33,
          [](Row& f, auto&, auto&) {
-             MakeForeign(f);
-             Set(f, "CountryCode", "U");
+             makeForeign(f);
+             setField(f, "CountryCode", "U");
          }},
         {"birth-date", 103, covered([](Row& p) {
-             Set(p, "TIN", Null{});
-             Set(p, "BirthDate", "1890-01-01");
+             setField(p, "TIN", Null{});
+             setField(p, "BirthDate", "1890-01-01");
          })},
         {"covered-tin-missing", 102, covered([](Row& p) {
-             Set(p, "TIN", Null{});
-             Set(p, "BirthDate", Null{});
+             setField(p, "TIN", Null{});
+             setField(p, "BirthDate", Null{});
          })},
-        {"origin-code", 37, [](Row& f, auto&, auto&) { Set(f, "OriginOfPolicy", "G"); }},
+        {"origin-code", 37, [](Row& f, auto&, auto&) { setField(f, "OriginOfPolicy", "G"); }},
         {"sponsor-missing", 38, sponsored("NOSUCH")},
         {"ein-format", 41, sponsored("SF1")},
         {"ein-prefix", 41, sponsored("SF2")},
@@ -285,7 +285,7 @@ Forms FormsOfB()
 }
 
 // Writes the client's forms; the k-th form (by last name) is record k.
-void AddForms(YearDbWriter& db, Family family, const std::string& id, const Forms& forms,
+void addForms(YearDbWriter& db, Family family, const std::string& id, const Forms& forms,
               std::vector<PlantedFault>& planted)
 {
     const FamilyNames names = NamesOf(family);
@@ -294,7 +294,7 @@ void AddForms(YearDbWriter& db, Family family, const std::string& id, const Form
         const int counter = static_cast<int>(k) + 1;
         const std::string guid = "{" + id + "-" + std::to_string(counter) + "}";
         const std::string lastName = kLastNames[k];
-        Row form = family == Family::C1095 ? Form1095C(counter, lastName, guid) : Form1095B(counter, lastName, guid);
+        Row form = family == Family::C1095 ? form1095C(counter, lastName, guid) : form1095B(counter, lastName, guid);
         std::vector<Row> covered;
         forms[k].plant(form, covered, guid);
         db.insert(std::string(names.masterPrefix) + id, form);
@@ -312,17 +312,17 @@ std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
     std::vector<PlantedFault> planted;
 
     // FAULTC: the employer, its contact and its DGE break one rule each, so does its 1094-C.
-    Row c = Client("FAULTC");
-    AddDge(c);
-    Set(c, "TIN", "071234567");
-    Set(c, "NameControl", "AB C");
-    Set(c, "Street1", "100 K ST. NW");
-    Set(c, "ACAFirstName", Null{});
-    Set(c, "ACALastName", "O'NEIL");
-    Set(c, "ACATelephone", "555-0100");
-    Set(c, "DName1", Null{});
-    Set(c, "DEIN", "12345678");
-    Set(c, "DState", "XX");
+    Row c = clientRow("FAULTC");
+    addDge(c);
+    setField(c, "TIN", "071234567");
+    setField(c, "NameControl", "AB C");
+    setField(c, "Street1", "100 K ST. NW");
+    setField(c, "ACAFirstName", Null{});
+    setField(c, "ACALastName", "O'NEIL");
+    setField(c, "ACATelephone", "555-0100");
+    setField(c, "DName1", Null{});
+    setField(c, "DEIN", "12345678");
+    setField(c, "DState", "XX");
     db.insert("CLIENT", c);
     planted.insert(planted.end(), {{"FAULTC", "ein-prefix", 0, 6},
                                    {"FAULTC", "name-control", 0, 9},
@@ -333,47 +333,47 @@ std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
                                    {"FAULTC", "business-name-missing", 0, 30},
                                    {"FAULTC", "ein-format", 0, 34},
                                    {"FAULTC", "state-code", 0, 38}});
-    const Forms formsC = FormsOfC();
-    Row t = Transmittal("FAULTC", 1, true, false); // 1 form filed, fewer than the file holds
-    Set(t, "JTDMECY", 0);                          // offers neither all year nor in December
+    const Forms formsC = formsOfC();
+    Row t = transmittalRow("FAULTC", 1, true, false); // 1 form filed, fewer than the file holds
+    setField(t, "JTDMECY", 0);                        // offers neither all year nor in December
     for (int m = 1; m < 12; ++m)
-        Monthly(t, "MECY", m, 1);
-    Monthly(t, "FTC", 3, 70); // March: 70 full-time of 60 employees
-    Monthly(t, "TEC", 3, 60);
+        setMonthly(t, "MECY", m, 1);
+    setMonthly(t, "FTC", 3, 70); // March: 70 full-time of 60 employees
+    setMonthly(t, "TEC", 3, 60);
     db.insert("T94C", t);
     planted.insert(planted.end(), {{"FAULTC", "forms-filed-below-file", 0, 55},
                                    {"FAULTC", "mec-indicator-missing", 0, 62},
                                    {"FAULTC", "full-time-above-total", 0, 75}});
-    AddForms(db, Family::C1095, "FAULTC", formsC, planted);
+    addForms(db, Family::C1095, "FAULTC", formsC, planted);
 
     // FAULTG: an aggregated ALE group that lists no member, and an employer without its EIN.
-    Row g = Client("FAULTG");
-    Set(g, "TIN", Null{});
+    Row g = clientRow("FAULTG");
+    setField(g, "TIN", Null{});
     db.insert("CLIENT", g);
-    db.insert("T94C", Transmittal("FAULTG", 1, false, true));
+    db.insert("T94C", transmittalRow("FAULTG", 1, false, true));
     planted.insert(planted.end(), {{"FAULTG", "ein-missing", 0, 6}, {"FAULTG", "ale-members-missing", 0, 56}});
-    AddForms(db, Family::C1095, "FAULTG", {{"", 0, [](Row&, auto&, auto&) {}}}, planted);
+    addForms(db, Family::C1095, "FAULTG", {{"", 0, [](Row&, auto&, auto&) {}}}, planted);
 
     // FAULTB: the issuer, its sponsors and its forms.
-    Row b = Client("FAULTB");
-    Set(b, "TIN", Null{});
-    Set(b, "NameControl", "A.B");
-    Set(b, "ACATelephone", "12345");
+    Row b = clientRow("FAULTB");
+    setField(b, "TIN", Null{});
+    setField(b, "NameControl", "A.B");
+    setField(b, "ACATelephone", "12345");
     db.insert("CLIENT", b);
     planted.insert(
         planted.end(),
         {{"FAULTB", "name-control", 0, 5}, {"FAULTB", "ein-missing", 0, 7}, {"FAULTB", "phone-format", 0, 12}});
-    Row sf1 = Sponsor("SF1");
-    Set(sf1, "EIN", "123");
-    Row sf2 = Sponsor("SF2");
-    Set(sf2, "EIN", "781234567");
-    Row sf3 = Sponsor("SF3");
-    Set(sf3, "Name1", Null{});
-    Row sf4 = Sponsor("SF4");
-    Set(sf4, "State", "ZZ");
+    Row sf1 = sponsorRow("SF1");
+    setField(sf1, "EIN", "123");
+    Row sf2 = sponsorRow("SF2");
+    setField(sf2, "EIN", "781234567");
+    Row sf3 = sponsorRow("SF3");
+    setField(sf3, "Name1", Null{});
+    Row sf4 = sponsorRow("SF4");
+    setField(sf4, "State", "ZZ");
     for (const Row& sponsor : {sf1, sf2, sf3, sf4})
         db.insert("SPONSOR", sponsor);
-    AddForms(db, Family::B1095, "FAULTB", FormsOfB(), planted);
+    addForms(db, Family::B1095, "FAULTB", formsOfB(), planted);
     return planted;
 }
 

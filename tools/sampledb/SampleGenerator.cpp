@@ -36,7 +36,7 @@ public:
     // standard library (the distributions of <random> may differ between them).
     int between(int min, int max) { return max <= min ? min : min + static_cast<int>(m_random() % (max - min + 1)); }
     int between(Range r) { return between(r.min, r.max); }
-    bool chance(double share) { return m_random() < share * 4294967296.0; }
+    bool chance(double share) { return static_cast<double>(m_random()) < share * 4294967296.0; }
     template <std::size_t N>
     const char* pick(const std::array<const char*, N>& items)
     {

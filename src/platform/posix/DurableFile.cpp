@@ -21,13 +21,13 @@ namespace korva::platform {
 
 namespace {
 
-constexpr std::size_t kPiece = 256 * 1024; // bytes gathered before one write
+constexpr std::size_t kPiece = std::size_t{256} * 1024; // bytes gathered before one write
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
-std::string SystemReason(int error) { return std::generic_category().message(error); }
+std::string systemReason(int error) { return std::generic_category().message(error); }
 
 // What a non-regular file at the target name is, for the refusal.
-const char* KindOf(mode_t mode)
+const char* kindOf(mode_t mode)
 {
     if (S_ISLNK(mode))
         return "a symbolic link";
@@ -42,14 +42,14 @@ const char* KindOf(mode_t mode)
     return "not a regular file";
 }
 
-void CloseQuietly(int& fd) noexcept
+void closeQuietly(int& fd) noexcept
 {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
 }
 
-std::string RandomSuffix()
+std::string randomSuffix()
 {
     static std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -61,7 +61,7 @@ std::string RandomSuffix()
 
 // File names are UTF-8 here (as the file managers and Qt read them): a Windows-1252 byte from the
 // year database would show as another name, so such a name is refused.
-bool ValidUtf8(std::string_view text)
+bool validUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -95,7 +95,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& reason);
-    [[noreturn]] void failErrno(int error) { fail(SystemReason(error)); }
+    [[noreturn]] void failErrno(int error) { fail(systemReason(error)); }
     void checkTarget();
     void openTemporary();
     bool openUnnamed();
@@ -128,7 +128,7 @@ DurableFile::Impl::Impl(const std::string& folder, const std::string& name)
         fail("not a file name");
     if (m_path.find('\0') != std::string::npos)
         fail("the path holds a NUL character");
-    if (!ValidUtf8(name))
+    if (!validUtf8(name))
         fail("the name is not valid in this system's file-name encoding");
     m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
@@ -155,7 +155,7 @@ void DurableFile::Impl::checkTarget()
         return;
     }
     if (!S_ISREG(m_old.st_mode))
-        fail(std::string("it is ") + KindOf(m_old.st_mode) + "; remove it or choose another folder");
+        fail(std::string("it is ") + kindOf(m_old.st_mode) + "; remove it or choose another folder");
     m_replacing = true;
 }
 
@@ -182,7 +182,7 @@ bool DurableFile::Impl::openUnnamed()
 void DurableFile::Impl::openNamed()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = "." + m_name + "." + RandomSuffix();
+        const std::string temporary = "." + m_name + "." + randomSuffix();
         posix::InterruptsHeld held;
         m_fd = ::openat(m_folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
         if (m_fd >= 0) {
@@ -247,7 +247,7 @@ void DurableFile::Impl::giveName()
         return;
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = "." + m_name + "." + RandomSuffix();
+        const std::string temporary = "." + m_name + "." + randomSuffix();
         posix::InterruptsHeld held;
         int rc = ::linkat(AT_FDCWD, self.c_str(), m_folder, temporary.c_str(), AT_SYMLINK_FOLLOW);
         if (rc != 0 && errno == ENOENT) // no /proc: the descriptor itself (needs a capability)
@@ -268,7 +268,7 @@ void DurableFile::Impl::syncFolder()
 {
     if (::fsync(m_folder) != 0 && errno != EINVAL && errno != ENOTSUP)
         throw KorvaError("Cannot write " + m_path +
-                         ": the file is in place but its folder could not be synced: " + SystemReason(errno));
+                         ": the file is in place but its folder could not be synced: " + systemReason(errno));
 }
 
 void DurableFile::Impl::commit()
@@ -291,19 +291,19 @@ void DurableFile::Impl::commit()
         m_temporary.clear();
     }
     syncFolder();
-    CloseQuietly(m_folder);
+    closeQuietly(m_folder);
 }
 
 void DurableFile::Impl::abort() noexcept
 {
-    CloseQuietly(m_fd);
+    closeQuietly(m_fd);
     if (!m_temporary.empty()) {
         posix::InterruptsHeld held;
         ::unlinkat(m_folder, m_temporary.c_str(), 0);
         posix::ForgetOnInterrupt();
         m_temporary.clear();
     }
-    CloseQuietly(m_folder);
+    closeQuietly(m_folder);
     m_pending.clear();
 }
 

@@ -18,7 +18,7 @@ int g_folderFd = -1;
 char g_name[512];
 bool g_installed = false;
 
-sigset_t InterruptSet()
+sigset_t interruptSet()
 {
     sigset_t set;
     sigemptyset(&set);
@@ -28,7 +28,7 @@ sigset_t InterruptSet()
 }
 
 // Async-signal-safe only: unlinkat, sigaction, sigprocmask, raise.
-void OnInterrupt(int sig)
+void onInterrupt(int sig)
 {
     if (g_recorded) {
         ::unlinkat(g_folderFd, g_name, 0);
@@ -45,7 +45,7 @@ void OnInterrupt(int sig)
     ::raise(sig); // ends the program as the signal would have without us
 }
 
-void InstallOnce()
+void installOnce()
 {
     if (g_installed)
         return;
@@ -56,8 +56,8 @@ void InstallOnce()
             (current.sa_flags & SA_SIGINFO) != 0)
             continue; // ignored, or handled by someone who cleans up in their own way
         struct sigaction ours {};
-        ours.sa_handler = OnInterrupt;
-        ours.sa_mask = InterruptSet();
+        ours.sa_handler = onInterrupt;
+        ours.sa_mask = interruptSet();
         ::sigaction(sig, &ours, nullptr);
     }
 }
@@ -66,7 +66,7 @@ void InstallOnce()
 
 InterruptsHeld::InterruptsHeld()
 {
-    const sigset_t set = InterruptSet();
+    const sigset_t set = interruptSet();
     ::sigprocmask(SIG_BLOCK, &set, &m_previous);
 }
 
@@ -74,7 +74,7 @@ InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &m_previous, null
 
 void RemoveOnInterrupt(int folderFd, const char* name) noexcept
 {
-    InstallOnce();
+    installOnce();
     const std::size_t length = std::strlen(name);
     if (length >= sizeof g_name)
         return; // longer than any file name the system allows: it cannot exist

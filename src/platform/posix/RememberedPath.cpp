@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kKey = "FW2019";
 constexpr off_t kMaxSettingsBytes = off_t{64} * 1024; // a settings file of one key is a few hundred bytes
 
-std::string ConfigFolder()
+std::string configFolder()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/')
@@ -38,7 +38,7 @@ std::string ConfigFolder()
     return std::string(home) + "/.config";
 }
 
-std::string_view Trimmed(std::string_view text)
+std::string_view trimmed(std::string_view text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!text.empty() && blank(text.front()))
@@ -48,7 +48,7 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-bool IsGeneral(std::string_view section)
+bool isGeneral(std::string_view section)
 {
     constexpr std::string_view kGeneral = "general";
     if (section.size() != kGeneral.size())
@@ -61,7 +61,7 @@ bool IsGeneral(std::string_view section)
 
 // The text inside double quotes with its escapes: \" \\ and \0 (the end of the path), as Qt's
 // settings writer puts them.
-std::string Unquoted(std::string_view quoted)
+std::string unquoted(std::string_view quoted)
 {
     std::string text;
     for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
@@ -76,12 +76,12 @@ std::string Unquoted(std::string_view quoted)
     return text;
 }
 
-std::string ValueOf(std::string_view raw, const std::string& location)
+std::string valueOf(std::string_view raw, const std::string& location)
 {
     if (raw.starts_with("@Variant(") || raw.starts_with("@ByteArray("))
         throw KorvaError(std::string("The remembered database path (") + kKey + " in " + location +
                          ") is not a single text");
-    std::string value = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"' ? Unquoted(raw) : std::string(raw);
+    std::string value = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"' ? unquoted(raw) : std::string(raw);
     const std::size_t nul = value.find('\0');
     if (nul != std::string::npos)
         value.resize(nul);
@@ -89,32 +89,32 @@ std::string ValueOf(std::string_view raw, const std::string& location)
 }
 
 // The last FW2019 line of the general section (keys before any section belong to it).
-std::string FindValue(std::string_view text, const std::string& location)
+std::string findValue(std::string_view text, const std::string& location)
 {
     bool general = true;
     std::string value;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = Trimmed(text.substr(0, end));
+        const std::string_view line = trimmed(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
         if (line.front() == '[') {
-            general = IsGeneral(line.substr(1, line.find(']') - 1));
+            general = isGeneral(line.substr(1, line.find(']') - 1));
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (general && equals != std::string_view::npos && Trimmed(line.substr(0, equals)) == kKey)
-            value = ValueOf(Trimmed(line.substr(equals + 1)), location);
+        if (general && equals != std::string_view::npos && trimmed(line.substr(0, equals)) == kKey)
+            value = valueOf(trimmed(line.substr(equals + 1)), location);
     }
     return value;
 }
 
-std::string SystemReason(int error) { return std::generic_category().message(error); }
+std::string systemReason(int error) { return std::generic_category().message(error); }
 
 } // namespace
 
-std::string RememberedPathLocation() { return ConfigFolder() + "/FORMWRIGHT/DATABASE.conf"; }
+std::string RememberedPathLocation() { return configFolder() + "/FORMWRIGHT/DATABASE.conf"; }
 
 // Never opened blocking, never read whole unless small: a FIFO, a device, a folder or a huge file
 // at that name counts as no remembered path, and the reason is given for hosts that show it.
@@ -127,12 +127,12 @@ RememberedPath ReadRememberedPath()
     struct stat st {};
     if (::stat(location.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? RememberedPath{}
-                                                   : unreadable("cannot be read: " + SystemReason(errno));
+                                                   : unreadable("cannot be read: " + systemReason(errno));
     if (!S_ISREG(st.st_mode))
         return unreadable("is not a regular file");
     const int fd = ::open(location.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return unreadable("cannot be read: " + SystemReason(errno));
+        return unreadable("cannot be read: " + systemReason(errno));
     std::string text;
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && st.st_size <= kMaxSettingsBytes) {
@@ -148,7 +148,7 @@ RememberedPath ReadRememberedPath()
         return unreadable("is not a regular file");
     if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes) || st.st_size > kMaxSettingsBytes)
         return unreadable("is too large to be a settings file");
-    return RememberedPath{FindValue(text, location), {}};
+    return RememberedPath{findValue(text, location), {}};
 }
 
 } // namespace korva::platform

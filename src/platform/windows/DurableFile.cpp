@@ -24,7 +24,7 @@ constexpr std::size_t kPiece = 256 * 1024; // bytes gathered before one write
 
 // Names Windows would read as devices, or change on the way (a trailing dot or blank is dropped,
 // a colon opens an alternate data stream): a client id must never reach one of them.
-bool PlainWindowsName(std::string_view name)
+bool plainWindowsName(std::string_view name)
 {
     if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ')
         return false;
@@ -45,7 +45,7 @@ bool PlainWindowsName(std::string_view name)
     return true;
 }
 
-std::wstring RandomSuffix()
+std::wstring randomSuffix()
 {
     static std::mt19937_64 generator{std::random_device{}()};
     static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
@@ -55,7 +55,7 @@ std::wstring RandomSuffix()
     return suffix;
 }
 
-bool MarkForDeletion(HANDLE file, bool remove) noexcept
+bool markForDeletion(HANDLE file, bool remove) noexcept
 {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = remove ? TRUE : FALSE;
@@ -68,16 +68,16 @@ bool MarkForDeletion(HANDLE file, bool remove) noexcept
 std::mutex g_publishing;
 bool g_ending = false;
 
-BOOL WINAPI OnConsoleEnd(DWORD) noexcept
+BOOL WINAPI onConsoleEnd(DWORD) noexcept
 {
     const std::lock_guard<std::mutex> lock(g_publishing);
     g_ending = true;
     return FALSE; // the default handler ends the process
 }
 
-void InstallConsoleHandler()
+void installConsoleHandler()
 {
-    static const bool installed = SetConsoleCtrlHandler(OnConsoleEnd, TRUE) != 0;
+    static const bool installed = SetConsoleCtrlHandler(onConsoleEnd, TRUE) != 0;
     (void)installed;
 }
 
@@ -117,7 +117,7 @@ DurableFile::Impl::Impl(const std::string& folder, const std::string& name)
         fail("no folder was chosen");
     if (m_path.find('\0') != std::string::npos)
         fail("the path holds a NUL character");
-    if (!PlainWindowsName(name))
+    if (!plainWindowsName(name))
         fail("not a file name Windows can keep");
     std::wstring folderName;
     try {
@@ -172,9 +172,9 @@ void DurableFile::Impl::checkTarget()
 // Beside the target, in the same folder, so that the move is a rename on one volume.
 void DurableFile::Impl::openTemporary()
 {
-    InstallConsoleHandler();
+    installConsoleHandler();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = m_target + L"." + RandomSuffix() + L".tmp";
+        m_temporary = m_target + L"." + randomSuffix() + L".tmp";
         m_file = CreateFileW(m_temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
         if (m_file != INVALID_HANDLE_VALUE)
@@ -189,7 +189,7 @@ void DurableFile::Impl::openTemporary()
         m_temporary.clear();
         fail("no temporary file could be created in the folder");
     }
-    if (!MarkForDeletion(m_file, true))
+    if (!markForDeletion(m_file, true))
         failSystem(GetLastError());
 }
 
@@ -231,7 +231,7 @@ void DurableFile::Impl::commit()
     const std::lock_guard<std::mutex> lock(g_publishing);
     if (g_ending)
         fail("the program is being ended");
-    if (!MarkForDeletion(m_file, false))
+    if (!markForDeletion(m_file, false))
         failSystem(GetLastError());
     const HANDLE file = m_file;
     m_file = INVALID_HANDLE_VALUE;
@@ -253,7 +253,7 @@ void DurableFile::Impl::commit()
 void DurableFile::Impl::abort() noexcept
 {
     if (m_file != INVALID_HANDLE_VALUE) {
-        MarkForDeletion(m_file, true);
+        markForDeletion(m_file, true);
         CloseHandle(m_file);
         m_file = INVALID_HANDLE_VALUE;
         DeleteFileW(m_temporary.c_str()); // in case the mark was refused
