@@ -172,8 +172,9 @@ TEST(WindowsFileIdentity, TellsFilesApartByVolumeAndIndex)
     const auto identity = platform::IdentityOf(utf8(first));
     ASSERT_TRUE(identity);
     const fs::path second = dir.path() / "second.abs";
-    if (CreateHardLinkW(second.c_str(), first.c_str(), nullptr))
+    if (CreateHardLinkW(second.c_str(), first.c_str(), nullptr)) {
         EXPECT_EQ(platform::IdentityOf(utf8(second)), identity);
+    }
     writeBytes(dir.path() / "new.abs", "two");
     ASSERT_TRUE(MoveFileExW((dir.path() / "new.abs").c_str(), first.c_str(), MOVEFILE_REPLACE_EXISTING));
     const auto replaced = platform::IdentityOf(utf8(first));
