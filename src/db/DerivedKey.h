@@ -27,6 +27,7 @@ std::string DeriveKey(std::string_view password, std::string_view salt, int roun
 std::string RawKeyFor(std::string_view password, std::string_view salt);
 
 // How many keys RawKeyFor has derived since the program started (the rest came from memory).
+// Only the tests ask, to see that a key is derived once per database.
 std::size_t KeyDerivations();
 
 } // namespace korva

@@ -44,7 +44,7 @@ public:
     // so reopening with other values does not prepare again.
     void open();
     void close() noexcept;
-    bool isOpen() const;
+    bool isOpen() const; // only the tests ask
 
     // Rows of the open result (0 when closed), counted once per open with the same values.
     int recordCount();

@@ -23,9 +23,10 @@ std::string FolderText(std::string_view folder);
 // Saves the lines as folder text + TransmittalFileName, each line followed by CR LF, the bytes
 // exactly as held, through the platform's durable save (platform::DurableFile): written only inside
 // the folder, never through a link; atomic, so that a failure leaves an existing file as it was and
-// no partial file; synced before success is reported. On
-// success empties the lines and returns the full path (the host tells the user). On failure
-// throws KorvaError naming the full path and the system's reason, and the lines are kept.
+// no partial file; synced before success is reported. On success empties the lines and returns
+// the full path (the host tells the user). On failure throws KorvaError naming the full path and
+// the system's reason, and the lines are kept. The run streams its lines through
+// TransmittalFileWriter instead; this whole-lines form is kept for the tests.
 std::string SaveTransmittalFile(const std::string& folderText, std::string_view clientId, std::string_view formText,
                                 Lines& lines);
 

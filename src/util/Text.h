@@ -20,7 +20,8 @@ std::string RepeatChar(char c, int n);
 std::string ZeroPad(int n, std::string_view text);
 // Telephone rule: trims, then deletes every "-" (blanks inside and parentheses stay).
 void StripDashes(std::string& text);
-// "\" appended unless the text already ends in one; an empty text gives "\" alone.
+// "\" appended unless the text already ends in one; an empty text gives "\" alone. The run applies
+// this rule through FolderText, with the platform's separator; this form is kept for its tests.
 std::string AddBackslash(std::string_view text);
 // "." appended unless the text already ends in one; an empty text gives ".".
 std::string AddPeriod(std::string_view text);
