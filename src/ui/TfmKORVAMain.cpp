@@ -65,6 +65,21 @@ TfmKORVAMain::TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent)
 
 TfmKORVAMain::~TfmKORVAMain() { FormDestroy(); }
 
+namespace {
+
+// The handler takes the signal's arguments when it wants them. The choice is made in a template of
+// its own: inside connectGuarded's lambda, clang would compile the branch not taken as well.
+template <class Handler, class... Args>
+void callHandler(const Handler& handler, const Args&... args)
+{
+    if constexpr (std::is_invocable_v<const Handler&, const Args&...>)
+        handler(args...);
+    else
+        handler();
+}
+
+} // namespace
+
 template <class Handler>
 void TfmKORVAMain::guarded(Handler&& handler)
 {
@@ -74,15 +89,7 @@ void TfmKORVAMain::guarded(Handler&& handler)
 template <class Sender, class Signal, class Handler>
 void TfmKORVAMain::connectGuarded(Sender* sender, Signal signal, Handler handler)
 {
-    // The handler takes the signal's arguments when it wants them.
-    connect(sender, signal, this, [this, handler](auto... args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
-    });
+    connect(sender, signal, this, [this, handler](auto... args) { guarded([&] { callHandler(handler, args...); }); });
 }
 
 void TfmKORVAMain::buildControls()
