@@ -2,10 +2,10 @@
 #include "app/CliCheck.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 #include "app/CliHost.h"
+#include "app/CliOptions.h"
 #include "check/CheckRun.h"
 #include "check/Report.h"
 #include "db/YearDatabase.h"
@@ -17,11 +17,6 @@
 namespace korva {
 
 namespace {
-
-constexpr int kExitClean = 0;
-constexpr int kExitCouldNotRun = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitErrorsFound = 3;
 
 constexpr const char* kCheckUsage =
     "Usage:\n"
@@ -40,11 +35,6 @@ constexpr const char* kCheckUsage =
     "\n"
     "Exit status: 0 no error found (warnings allowed), 3 errors found, 1 the check could not run,\n"
     "2 a usage error.\n";
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct CheckOptions {
     bool help = false;
@@ -71,7 +61,7 @@ CheckOptions parse(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') {
             if (arg != "check" || commandSeen)
-                throw UsageError("unexpected argument \"" + arg + "\"");
+                throw CliUsageError("unexpected argument \"" + arg + "\"");
             commandSeen = true;
             continue;
         }
@@ -86,38 +76,38 @@ CheckOptions parse(const std::vector<std::string>& args)
         }
         if (name == "--all") {
             if (value)
-                throw UsageError("option --all takes no value");
+                throw CliUsageError("option --all takes no value");
             o.all = true;
             continue;
         }
         if (!takesValue(name) || name == "--output")
-            throw UsageError("unknown option \"" + arg + "\" for check");
+            throw CliUsageError("unknown option \"" + arg + "\" for check");
         if (!value) {
             if (i + 1 >= args.size())
-                throw UsageError("option " + name + " needs a value");
+                throw CliUsageError("option " + name + " needs a value");
             value = args[++i];
         }
         if (value->empty())
-            throw UsageError("option " + name + " needs a value");
+            throw CliUsageError("option " + name + " needs a value");
         if (name == "--database") {
             if (databaseSeen)
-                throw UsageError("option --database given twice");
+                throw CliUsageError("option --database given twice");
             databaseSeen = true;
             o.database = *value;
         } else if (name == "--family") {
             if (o.family)
-                throw UsageError("option --family given twice");
+                throw CliUsageError("option --family given twice");
             if (*value == "1095-B")
                 o.family = Family::B1095;
             else if (*value == "1095-C")
                 o.family = Family::C1095;
             else
-                throw UsageError("unknown family \"" + *value + "\" (use 1095-B or 1095-C)");
+                throw CliUsageError("unknown family \"" + *value + "\" (use 1095-B or 1095-C)");
         } else if (name == "--client") {
             o.clients.push_back(*value);
         } else {
             if (formatSeen)
-                throw UsageError("option --format given twice");
+                throw CliUsageError("option --format given twice");
             formatSeen = true;
             if (*value == "text")
                 o.format = ReportFormat::Text;
@@ -126,13 +116,13 @@ CheckOptions parse(const std::vector<std::string>& args)
             else if (*value == "json")
                 o.format = ReportFormat::Json;
             else
-                throw UsageError("unknown format \"" + *value + "\" (use text, csv or json)");
+                throw CliUsageError("unknown format \"" + *value + "\" (use text, csv or json)");
         }
     }
     if (!o.family)
-        throw UsageError("option --family is required");
+        throw CliUsageError("option --family is required");
     if (o.all == !o.clients.empty())
-        throw UsageError("check needs either --client ID (one or more) or --all");
+        throw CliUsageError("check needs either --client ID (one or more) or --all");
     return o;
 }
 
@@ -169,7 +159,7 @@ int checkCommand(const CheckOptions& o)
         result = CheckClients(db, queries, *o.family, ids, host, progress);
     }
     WriteStdout(Report(result, NamesOf(*o.family).label, o.format));
-    return Count(result.findings, 0).errors > 0 ? kExitErrorsFound : kExitClean;
+    return Count(result.findings, 0).errors > 0 ? kExitErrorsFound : kExitOk;
 }
 
 } // namespace
@@ -193,7 +183,7 @@ int RunCheckCommand(const std::vector<std::string>& args)
     CheckOptions options;
     try {
         options = parse(args);
-    } catch (const UsageError& e) {
+    } catch (const CliUsageError& e) {
         WriteError(e.what());
         WriteError("try 'korva-cli check --help'");
         return kExitUsage;
@@ -201,14 +191,14 @@ int RunCheckCommand(const std::vector<std::string>& args)
     try {
         if (options.help) {
             WriteStdout(kCheckUsage);
-            return kExitClean;
+            return kExitOk;
         }
         return checkCommand(options);
     } catch (const SilentAbort&) {
-        return kExitCouldNotRun;
+        return kExitError;
     } catch (const std::exception& e) {
         WriteError(e.what());
-        return kExitCouldNotRun;
+        return kExitError;
     }
 }
 

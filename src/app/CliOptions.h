@@ -15,6 +15,12 @@
 
 namespace korva {
 
+// korva-cli's exit statuses, for every command.
+constexpr int kExitOk = 0;          // done (check: no error found; warnings allowed)
+constexpr int kExitError = 1;       // could not be done; the reason is on standard error
+constexpr int kExitUsage = 2;       // a usage error
+constexpr int kExitErrorsFound = 3; // check only: errors found
+
 // A command line that asks for nothing korva-cli can do: exit status 2 with the usage.
 class CliUsageError : public std::runtime_error {
 public:

@@ -23,10 +23,6 @@
 namespace korva {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-
 // The list as the window shows it.
 std::vector<ClientListEntry> listedClients(YearDatabase& db, YearQueries& queries, Family family)
 {

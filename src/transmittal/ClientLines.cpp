@@ -12,6 +12,7 @@
 #include "util/Dialogs.h"
 #include "util/Errors.h"
 #include "util/Escape.h"
+#include "util/ScopeExit.h"
 
 namespace korva {
 
@@ -20,21 +21,6 @@ namespace {
 // About what a form takes in the file with its covered individuals and index entries: a client's
 // tables then stay in the page cache while its forms are read in last-name order.
 constexpr std::int64_t kPageCacheBytesPerForm = 640;
-
-// Closes the client's queries however the reading ends; declared after the read transaction, so
-// that no statement is left open when it ends.
-class QueriesClosed {
-public:
-    explicit QueriesClosed(YearQueries& queries)
-        : m_queries(queries)
-    {}
-    ~QueriesClosed() { m_queries.closeAll(); }
-    QueriesClosed(const QueriesClosed&) = delete;
-    QueriesClosed& operator=(const QueriesClosed&) = delete;
-
-private:
-    YearQueries& m_queries;
-};
 
 // The engine finds a table without regard to case, but client ids compare exactly: the forms of
 // client "abc" (T5CMabc) must never follow the T line of client "ABC".
@@ -137,7 +123,8 @@ void checkFormCount(const std::string& id, int counted, int built)
 void buildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
                  const std::string& clientId, const int* listedForms, Dialogs& dialogs, LineConsumer& consumer)
 {
-    const QueriesClosed closed(queries);
+    // Declared after the read transaction: no statement is left open when the transaction ends.
+    const ScopeExit closed([&queries]() noexcept { queries.closeAll(); });
     openClientQueries(db, queries, family, clientId, reading, dialogs);
     int forms;
     if (listedForms) {

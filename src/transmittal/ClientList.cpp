@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "db/YearDatabase.h"
+#include "util/ScopeExit.h"
 #include "util/Text.h"
 
 namespace korva {
@@ -31,20 +32,6 @@ bool tableNameLess(const std::string& a, const std::string& b)
                                                       [](char x, char y) { return foldAZ(x) < foldAZ(y); });
     return !greater && a < b;
 }
-
-// Closes the scratch query however the look-up ends, so that no statement keeps a lock.
-class CloseOnExit {
-public:
-    explicit CloseOnExit(Query& query)
-        : m_query(query)
-    {}
-    ~CloseOnExit() { m_query.close(); }
-    CloseOnExit(const CloseOnExit&) = delete;
-    CloseOnExit& operator=(const CloseOnExit&) = delete;
-
-private:
-    Query& m_query;
-};
 
 std::int64_t qualifyingFormCount(Query& scratch, const std::string& tableName)
 {
@@ -75,7 +62,8 @@ void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<s
 std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::string& tableName,
                                                 std::string_view masterPrefix)
 {
-    CloseOnExit closer(scratch);
+    // Closed however the look-up ends, so that no statement keeps a lock.
+    const ScopeExit closed([&scratch]() noexcept { scratch.close(); });
     const std::string name = Trimmed(tableName);
     const std::int64_t count = qualifyingFormCount(scratch, name);
     if (count <= 0)

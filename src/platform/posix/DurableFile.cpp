@@ -104,6 +104,8 @@ private:
     void writeAll(std::string_view bytes);
     void flush();
     void giveName();
+    template <class Create>
+    void claimTemporaryName(Create create);
     void syncFolder();
 
     std::string m_name;
@@ -179,13 +181,16 @@ bool DurableFile::Impl::openUnnamed()
     return false;
 }
 
-void DurableFile::Impl::openNamed()
+// Tries fresh hidden names beside the target until `create` makes one of them in the folder
+// (true); a name already taken (EEXIST) means another try, any other failure ends the save. The
+// name is registered for removal on an interrupt before interrupts are let through again.
+template <class Create>
+void DurableFile::Impl::claimTemporaryName(Create create)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = "." + m_name + "." + randomSuffix();
         posix::InterruptsHeld held;
-        m_fd = ::openat(m_folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
-        if (m_fd >= 0) {
+        if (create(temporary)) {
             m_temporary = temporary;
             posix::RemoveOnInterrupt(m_folder, m_temporary.c_str());
             return;
@@ -194,6 +199,14 @@ void DurableFile::Impl::openNamed()
             failErrno(errno);
     }
     fail("no free name for a temporary file");
+}
+
+void DurableFile::Impl::openNamed()
+{
+    claimTemporaryName([this](const std::string& temporary) {
+        m_fd = ::openat(m_folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
+        return m_fd >= 0;
+    });
 }
 
 // The owner only for a new file, whatever the umask; a replaced file's owner, group and mode
@@ -246,21 +259,12 @@ void DurableFile::Impl::giveName()
     if (!m_temporary.empty())
         return;
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = "." + m_name + "." + randomSuffix();
-        posix::InterruptsHeld held;
+    claimTemporaryName([&](const std::string& temporary) {
         int rc = ::linkat(AT_FDCWD, self.c_str(), m_folder, temporary.c_str(), AT_SYMLINK_FOLLOW);
         if (rc != 0 && errno == ENOENT) // no /proc: the descriptor itself (needs a capability)
             rc = ::linkat(m_fd, "", m_folder, temporary.c_str(), AT_EMPTY_PATH);
-        if (rc == 0) {
-            m_temporary = temporary;
-            posix::RemoveOnInterrupt(m_folder, m_temporary.c_str());
-            return;
-        }
-        if (errno != EEXIST)
-            failErrno(errno);
-    }
-    fail("no free name for a temporary file");
+        return rc == 0;
+    });
 }
 
 // A folder that cannot be synced at all (some network and FUSE file systems) says EINVAL.
