@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,9 +23,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "db/CipherFormat.h"
+#include "db/YearDatabase.h"
+
 namespace {
 
-constexpr const char* kPassword = "KQ7354KQ7354";
 constexpr std::int64_t kDefaultCacheKiB = 2000;
 constexpr std::int64_t kMaxCacheKiB = 32768;
 constexpr std::int64_t kCacheBytesPerForm = 640;
@@ -229,7 +230,8 @@ void run(const std::string& mode, const std::string& path, const std::string& fa
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw std::runtime_error(path + ": cannot open");
-    sqlite3_key(db, kPassword, static_cast<int>(std::strlen(kPassword)));
+    // Keyed as korva-cli keys it, so SQLCipher 4 reads the file in SQLCipher 3's format too.
+    korva::sqlite::KeyYearFile(db, korva::YearDatabase::kPassword, path);
     Totals totals;
     {
         exec(db, "BEGIN");
