@@ -6,6 +6,8 @@
 #include "check/LineRules.h"
 #include "check/Sites.h"
 #include "check/ValueRules.h"
+#include "db/Schema.h"
+#include "transmittal/TransmittalFile.h"
 
 namespace korva {
 
@@ -122,6 +124,11 @@ void ClientCheck::checkDuplicateSsn(const LineValues& values)
 
 void ClientCheck::finish()
 {
+    // The run refuses such a client before it reads it: the check says so, in the run's words.
+    const std::string refusal = ClientIdRefusal(m_clientId, NamesOf(m_family).formText);
+    if (!refusal.empty())
+        report("file-name", Severity::Error, true, 0, "client id", m_clientId, false,
+               "No transmittal file can be written for this client: " + refusal);
     const std::string size = std::to_string(m_bytes) + " bytes";
     if (m_bytes >= kFileSizeLimit)
         report("file-too-large", Severity::Error, true, 0, "transmittal file", {}, false,

@@ -3,7 +3,7 @@
 
 // The check of one client's transmittal file, fed its finished lines in file order (the T line,
 // then the I lines): the value rules at every site, the line rules, and at the end the rules on
-// the whole file (an employee SSN on two forms, the file's size).
+// the whole file (an employee SSN on two forms, the file's name and size).
 
 #include <cstdint>
 #include <set>
@@ -31,7 +31,8 @@ public:
 
     // One finished line (without its line end), in file order.
     void line(std::string_view finished);
-    // After the last line: the rules on the whole file; the client's findings in line order.
+    // After the last line: the rules on the whole file (a client id that the run refuses as part
+    // of a file name is an error); the client's findings in line order.
     void finish();
 
 private:

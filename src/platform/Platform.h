@@ -33,6 +33,12 @@ std::string FolderPart(std::string_view path);
 // UTF-8 on Windows (where a narrow std::string would go through the ANSI code page).
 std::filesystem::path FileSystemPath(const std::string& path);
 
+// Why `name` cannot be the name of a file in a folder on this system, or empty when it can: not
+// a plain name, a NUL byte, bytes the system's file names cannot carry (POSIX: other than UTF-8),
+// a name Windows would read as a device or change on the way. DurableFile refuses a name for
+// exactly these reasons, before anything is written.
+std::string FileNameFault(std::string_view name);
+
 // ---- Arguments -----------------------------------------------------------------------------
 
 // The program's arguments after its name, as bytes: on POSIX argv as given, on Windows the UTF-16

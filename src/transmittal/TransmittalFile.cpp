@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/TransmittalFile.h"
 
+#include <algorithm>
+
 #include "db/Schema.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"
@@ -30,6 +32,19 @@ std::string TransmittalFileName(std::string_view clientId, std::string_view form
     name += kReportingState;
     name += ".txt";
     return name;
+}
+
+std::string ClientIdRefusal(std::string_view clientId, std::string_view formText)
+{
+    constexpr std::string_view kNotValid = "its id is not a valid file name";
+    if (clientId.empty() || clientId == "." || clientId == ".." ||
+        std::any_of(clientId.begin(), clientId.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 32 || u == 127 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        }))
+        return std::string(kNotValid);
+    const std::string fault = platform::FileNameFault(TransmittalFileName(clientId, formText));
+    return fault.empty() ? fault : std::string(kNotValid) + " (" + fault + ")";
 }
 
 std::string FolderText(std::string_view folder)

@@ -16,6 +16,13 @@ using Lines = std::vector<std::string>;
 // Client id, "_", "2019", "_", form text ("1095B" / "1095C"), "_", "DC", ".txt".
 std::string TransmittalFileName(std::string_view clientId, std::string_view formText);
 
+// Why the run refuses to write a file for this client id, or empty when it writes one. The id
+// becomes the first part of a file name inside the chosen folder: it must not name another
+// folder, leave the folder, or hold a character that no file name may hold, and the whole name
+// must be one that this system keeps as it is. The run ends with "Client <id> cannot be written: "
+// and this reason before it reads the client; the pre-filing check reports it as an error.
+std::string ClientIdRefusal(std::string_view clientId, std::string_view formText);
+
 // The folder text of a chosen folder: the path with the platform's folder separator at its end
 // ("\" on Windows, "/" elsewhere). An empty folder is refused.
 std::string FolderText(std::string_view folder);

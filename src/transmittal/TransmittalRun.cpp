@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/TransmittalRun.h"
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -17,18 +16,6 @@
 namespace korva {
 
 namespace {
-
-// The id becomes the first part of a file name inside the chosen folder: it must not name
-// another folder, leave the folder, or hold a character that no file name may hold.
-bool isFileNameId(std::string_view id)
-{
-    if (id.empty() || id == "." || id == "..")
-        return false;
-    return std::none_of(id.begin(), id.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 32 || u == 127 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
-    });
-}
 
 // The run's consumer of a client's lines: once the client's forms are open, its file is begun in
 // the chosen folder and each line goes into it as soon as it is built; the host hears of the
@@ -68,8 +55,8 @@ private:
 void writeClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& id,
                  const std::string& folderText)
 {
-    if (!isFileNameId(id))
-        ErrorAbort(host.dialogs(), "Client " + Echoed(id) + " cannot be written: its id is not a valid file name");
+    if (const std::string refusal = ClientIdRefusal(id, NamesOf(family).formText); !refusal.empty())
+        ErrorAbort(host.dialogs(), "Client " + Echoed(id) + " cannot be written: " + refusal);
     FileLines file(host, family, folderText);
     BuildClientLines(db, q, family, id, host.dialogs(), file);
     file.save();
@@ -87,9 +74,9 @@ bool readListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family fa
     const std::optional<ClientListEntry> entry = QualifyingClient(q.ABSQuery1, tableName, NamesOf(family).masterPrefix);
     if (!entry)
         return false;
-    if (!isFileNameId(entry->id)) {
+    if (const std::string refusal = ClientIdRefusal(entry->id, NamesOf(family).formText); !refusal.empty()) {
         reading.end(); // never hold the product's data across a dialog
-        ErrorAbort(host.dialogs(), "Client " + entry->id + " cannot be written: its id is not a valid file name");
+        ErrorAbort(host.dialogs(), "Client " + Echoed(entry->id) + " cannot be written: " + refusal);
     }
     BuildListedClientLines(db, reading, q, family, entry->id, static_cast<int>(entry->count), host.dialogs(), file);
     return true;

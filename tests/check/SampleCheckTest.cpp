@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The check on whole year databases: the valid sample has nothing to report, the fault clients
-// exactly what was planted; a damaged file and an oversized file are reported.
+// exactly what was planted; a damaged file, an oversized file and a client id that the run refuses
+// are reported.
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -11,9 +13,15 @@
 
 #include "check/CheckFixture.h"
 #include "check/ClientCheck.h"
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
+#include "run/RecordingHost.h"
 #include "sampledb/SampleGenerator.h"
 #include "sampledb/YearDbWriter.h"
 #include "support/TempDir.h"
+#include "transmittal/TransmittalFile.h"
+#include "transmittal/TransmittalRun.h"
+#include "util/Errors.h"
 
 namespace korva {
 namespace {
@@ -84,6 +92,63 @@ TEST(CheckSample, DamagedDatabaseIsReportedOnce)
         damaged += f.ruleId == "database-damaged";
     EXPECT_EQ(damaged, 1);
     EXPECT_EQ(result.clients, std::vector<std::string>{"100"});
+}
+
+// A client id that the run refuses as part of a file name is an error of the check, in the run's
+// own words; every other id is not. The run is asked for real, so the two cannot drift apart:
+// which ids a system refuses differs (a trailing dot on Windows, bytes other than UTF-8 on POSIX).
+TEST(CheckSample, ClientIdsTheRunRefusesAreErrors)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("ids.abs");
+    const std::pair<std::string, bool> ids[] = {{"100", false}, {"a:b", true},     {"../x", true},
+                                                {"q\"t", true}, {"CAF\xC9", true}, {"AUX.", false}};
+    {
+        sample::YearDbWriter db(path);
+        db.createProductTables();
+        for (const auto& [id, refusedEverywhere] : ids) {
+            db.createFormTables(Family::C1095, id);
+            db.insert("CLIENT", {{"Id", id}, {"TaxYear", "2019"}, {"Name1", "A"}});
+        }
+    }
+    const std::string folder = dir.file("out");
+    std::filesystem::create_directory(folder);
+    for (const auto& [id, refusedEverywhere] : ids) {
+        SCOPED_TRACE(id);
+        std::string runRefusal;
+        {
+            YearDatabase db;
+            db.setFileName(path);
+            YearQueries q(db);
+            test::RecordingHost host;
+            const std::string prefix = "error Client " + id + " cannot be written: ";
+            try {
+                WriteTransmittals(db, q, host, Family::C1095, {{id, true}}, FolderText(folder));
+            } catch (const SilentAbort&) {
+                ASSERT_EQ(host.events.size(), 3u);
+                ASSERT_EQ(host.events[1].rfind(prefix, 0), 0u) << host.events[1];
+                runRefusal = host.events[1].substr(prefix.size());
+                runRefusal.pop_back(); // the full stop of the message
+            }
+        }
+        if (refusedEverywhere) {
+            EXPECT_FALSE(runRefusal.empty());
+        }
+        std::vector<Finding> refusals;
+        for (const Finding& f : test::CheckSample(path, Family::C1095, {id}).findings) {
+            if (f.ruleId == "file-name")
+                refusals.push_back(f);
+        }
+        if (runRefusal.empty()) {
+            EXPECT_TRUE(refusals.empty());
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].severity, Severity::Error);
+        EXPECT_EQ(refusals[0].clientId, id);
+        EXPECT_EQ(refusals[0].value, id);
+        EXPECT_EQ(refusals[0].message, "No transmittal file can be written for this client: " + runRefusal);
+    }
 }
 
 // The size counts every line with its carriage return and line feed.

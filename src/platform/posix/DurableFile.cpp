@@ -82,6 +82,17 @@ bool validUtf8(std::string_view text)
 
 } // namespace
 
+std::string FileNameFault(std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+        return "not a file name";
+    if (name.find('\0') != std::string_view::npos)
+        return "the path holds a NUL character";
+    if (!validUtf8(name))
+        return "the name is not valid in this system's file-name encoding";
+    return {};
+}
+
 class DurableFile::Impl {
 public:
     Impl(const std::string& folder, const std::string& name);
@@ -126,12 +137,10 @@ DurableFile::Impl::Impl(const std::string& folder, const std::string& name)
     m_path += name;
     if (folder.empty())
         fail("no folder was chosen");
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-        fail("not a file name");
+    if (const std::string fault = FileNameFault(name); !fault.empty())
+        fail(fault);
     if (m_path.find('\0') != std::string::npos)
         fail("the path holds a NUL character");
-    if (!validUtf8(name))
-        fail("the name is not valid in this system's file-name encoding");
     m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
         failErrno(errno);

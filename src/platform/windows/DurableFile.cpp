@@ -83,6 +83,20 @@ void installConsoleHandler()
 
 } // namespace
 
+std::string FileNameFault(std::string_view name)
+{
+    if (name.find('\0') != std::string_view::npos)
+        return "the path holds a NUL character";
+    if (!plainWindowsName(name))
+        return "not a file name Windows can keep";
+    try {
+        (void)win::Wide(name);
+    } catch (const KorvaError&) {
+        return "the name is not valid UTF-8 text";
+    }
+    return {};
+}
+
 class DurableFile::Impl {
 public:
     Impl(const std::string& folder, const std::string& name);
@@ -117,8 +131,8 @@ DurableFile::Impl::Impl(const std::string& folder, const std::string& name)
         fail("no folder was chosen");
     if (m_path.find('\0') != std::string::npos)
         fail("the path holds a NUL character");
-    if (!plainWindowsName(name))
-        fail("not a file name Windows can keep");
+    if (const std::string fault = FileNameFault(name); !fault.empty())
+        fail(fault);
     std::wstring folderName;
     try {
         folderName = win::Wide(folder);
