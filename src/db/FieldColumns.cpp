@@ -26,13 +26,7 @@ bool FieldColumns::NoCaseEqual::operator()(std::string_view a, std::string_view 
     // ("Name1"): those are folded below, but only at a statement's first read of a spelling,
     // since find() keeps the column found (for every name of up to 16 bytes). An
     // upper-case spelling ("NAME1") matches bytewise here.
-    if (std::memcmp(a.data(), b.data(), a.size()) == 0)
-        return true;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAZ(a[i]) != UpperAZ(b[i]))
-            return false;
-    }
-    return true;
+    return std::memcmp(a.data(), b.data(), a.size()) == 0 || EqualsNoCase(a, b);
 }
 
 void FieldColumns::add(std::string_view name, int column) { m_columns.try_emplace(UpperAZ(name), column); }

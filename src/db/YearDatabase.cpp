@@ -89,8 +89,6 @@ bool isVirtualTable(const char* createSql)
     return createSql && UpperAZ(std::string_view(createSql).substr(0, 14)) == "CREATE VIRTUAL";
 }
 
-bool equalsNoCase(const char* a, const char* b) { return UpperAZ(a) == UpperAZ(b); }
-
 } // namespace
 
 // What the engine's authorizer checks against. The engine asks at every preparation (also at an
@@ -129,9 +127,9 @@ struct YearDatabase::Guard {
         case SQLITE_TRANSACTION:
             return SQLITE_OK;
         case SQLITE_PRAGMA:
-            if (sizingCache && a3 && equalsNoCase(a3, "cache_size"))
+            if (sizingCache && a3 && EqualsNoCase(a3, "cache_size"))
                 return SQLITE_OK;
-            if (checking && a3 && equalsNoCase(a3, "quick_check"))
+            if (checking && a3 && EqualsNoCase(a3, "quick_check"))
                 return SQLITE_OK;
             return refuse("only reading is allowed on the year database");
         case SQLITE_READ:
@@ -140,11 +138,11 @@ struct YearDatabase::Guard {
             // no other database than the year database is attached, so it is one of its tables.
             if (database ? std::strcmp(database, "main") != 0 : !(a4 && *a4 == '\0'))
                 return refuse("only the year database itself can be read");
-            if (a3 && (equalsNoCase(a3, "sqlite_master") || isPlain(UpperAZ(a3))))
+            if (a3 && (EqualsNoCase(a3, "sqlite_master") || isPlain(UpperAZ(a3))))
                 return SQLITE_OK;
             return refuse(std::string(a3 ? a3 : "") + " is not a plain table of the year database", true);
         case SQLITE_FUNCTION:
-            if (a4 && equalsNoCase(a4, "count"))
+            if (a4 && EqualsNoCase(a4, "count"))
                 return SQLITE_OK;
             return refuse(std::string("the function ") + (a4 ? a4 : "") + " is not allowed on the year database");
         default:

@@ -76,6 +76,17 @@ std::string UpperAZ(std::string_view text)
     return result;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAZ(a[i]) != UpperAZ(b[i]))
+            return false;
+    }
+    return true;
+}
+
 std::string Flag(bool value) { return value ? "1" : "0"; }
 
 std::string IntegerText(std::int64_t value) { return std::to_string(value); }

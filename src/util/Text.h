@@ -34,6 +34,8 @@ std::string Trimmed(std::string_view text);
 constexpr char UpperAZ(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char LowerAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string UpperAZ(std::string_view text);
+// True when the texts are the same under that folding (as the engine compares names).
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Value rules that turn a read field into the text of a record value.
 std::string Flag(bool value);                          // "1" or "0"

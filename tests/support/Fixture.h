@@ -30,17 +30,6 @@ using sample::Null;
 using sample::Row;
 using sample::Value;
 
-inline bool SameFieldName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAZ(a[i]) != UpperAZ(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The base row with the overrides applied: a field named in both (in any case) takes the
 // override's value; other override fields are added.
 inline Row With(Row base, const Row& overrides)
@@ -48,7 +37,7 @@ inline Row With(Row base, const Row& overrides)
     for (const auto& [name, value] : overrides) {
         bool replaced = false;
         for (auto& field : base) {
-            if (SameFieldName(field.first, name)) {
+            if (EqualsNoCase(field.first, name)) {
                 field.second = value;
                 replaced = true;
             }

@@ -36,6 +36,12 @@ TEST(TextRules, CutsPadsAndTrims)
     EXPECT_EQ(Trimmed("  \t "), "");
     EXPECT_EQ(LeftTrimmed("abc  def", 4), "abc");
     EXPECT_EQ(UpperAZ("ab\xE9z{"), "AB\xE9Z{");
+    EXPECT_TRUE(EqualsNoCase("Name1", "NAME1"));
+    EXPECT_TRUE(EqualsNoCase("", ""));
+    // Only a to z fold: not Windows-1252 letters, not the other bytes 32 apart.
+    const std::pair<const char*, const char*> different[] = {{"\xE9", "\xC9"}, {"@", "`"}, {"[", "{"}, {"A", "AB"}};
+    for (const auto& [a, b] : different)
+        EXPECT_FALSE(EqualsNoCase(a, b)) << a << " " << b;
 }
 
 TEST(TextRules, TelephoneBackslashAndPeriod)
