@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/VersionText.h"
+#include "platform/Platform.h"
 #include "sampledb/SampleGenerator.h"
 
 namespace {
@@ -167,7 +168,9 @@ int main(int argc, char** argv)
 {
     Command command;
     try {
-        command = parse(std::vector<std::string>(argv + 1, argv + argc));
+        // As korva-cli takes them: on Windows from the UTF-16 command line, so that an output path
+        // outside the ANSI code page arrives whole.
+        command = parse(korva::platform::ProgramArguments(argc, argv));
     } catch (const UsageError& e) {
         std::fprintf(stderr, "korva-sample-db: %s\n\n%s", e.message.c_str(), kUsage);
         return 2;
