@@ -9,6 +9,8 @@ namespace korva {
 
 namespace {
 
+// Short names (an exception to the kCamelCase of constants), so that each site of the tables below
+// reads as one row.
 using K = ValueKind;
 using W = SiteWhen;
 constexpr Family B = Family::B1095;

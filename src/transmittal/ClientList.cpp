@@ -76,7 +76,7 @@ std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::strin
     scratch.open();
     if (scratch.recordCount() != 1)
         return std::nullopt;
-    return ClientListEntry{id, UpperAZ(scratch.asText("NAME1")), count};
+    return ClientListEntry{id, UpperAZ(scratch.asText("Name1")), count};
 }
 
 void ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix, std::vector<std::string>& tableNames,
