@@ -49,8 +49,11 @@ CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, 
 {
     CheckResult result;
     const std::string damage = db.quickCheck();
-    if (!damage.empty())
+    if (!damage.empty()) {
+        // Nothing more is read from a damaged file (every read transaction refuses it).
         result.findings.push_back(databaseFinding(db.fileName(), damage));
+        return result;
+    }
     for (const std::string& id : ids) {
         ClientCheck check(family, id, result.findings);
         CheckingConsumer consumer(check, progress);

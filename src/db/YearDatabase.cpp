@@ -15,6 +15,7 @@
 #include "db/Query.h"
 #include "db/Sqlite.h"
 #include "platform/Platform.h"
+#include "util/Escape.h"
 #include "util/Text.h"
 
 namespace korva {
@@ -34,6 +35,17 @@ constexpr char kPlainSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 std::string reasonOf(int error, const std::string& message)
 {
     return error == EACCES || error == EPERM ? "permission denied" : message;
+}
+
+// The engine's report of damage on one line: its heading ("*** in database main ***") dropped,
+// the lines after it joined.
+std::string oneLine(std::string report)
+{
+    constexpr std::string_view kHeading = "*** in database main ***\n";
+    if (report.starts_with(kHeading))
+        report.erase(0, kHeading.size());
+    std::replace(report.begin(), report.end(), '\n', ' ');
+    return report;
 }
 
 // Failures the engine reports vaguely (a folder is a "disk I/O error") are told in plain words
@@ -198,6 +210,8 @@ void YearDatabase::sizePageCache(std::int64_t kibibytes)
 std::string YearDatabase::quickCheck()
 {
     sqlite3* db = handle();
+    if (m_damage)
+        return *m_damage;
     // The authorizer lets this one statement of ours through (also at a re-preparation while it
     // steps), and nothing else.
     m_guard->checking = true;
@@ -211,12 +225,28 @@ std::string YearDatabase::quickCheck()
         first = text ? text : "";
     }
     m_guard->checking = false;
+    statement.reset();
+    // The check leaves the whole file in the page cache. Reads must still see the file as it is
+    // now: the engine trusts its cache while the file's change counter stays the same, also when
+    // the file was overwritten in place since.
+    sqlite3_db_release_memory(db);
     if (prepared != SQLITE_OK)
         sqlite::ThrowError(db, prepared, m_fileName);
     // Damage that stops the check itself (a page that fails its checksum) is its answer too.
     if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
-    return first == "ok" ? std::string() : first;
+        m_damage = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+    else
+        m_damage = first == "ok" ? std::string() : oneLine(first);
+    return *m_damage;
+}
+
+void YearDatabase::requireSoundStructure()
+{
+    const std::string damage = quickCheck();
+    if (!damage.empty())
+        throw DbError(m_fileName + ": the file is damaged (" + Echoed(damage) +
+                          "); nothing is read from it; the product's repair may help",
+                      SQLITE_CORRUPT, SQLITE_CORRUPT);
 }
 
 void YearDatabase::checkFileUnchanged()
@@ -305,6 +335,7 @@ void YearDatabase::disconnect()
         query->releaseStatements();
     }
     m_db.reset();
+    m_damage.reset();
 }
 
 void YearDatabase::close() { disconnect(); }
@@ -400,6 +431,12 @@ ReadTransaction::ReadTransaction(YearDatabase& db)
 {
     db.checkFileUnchanged();
     sqlite::Execute(db.handle(), "BEGIN", db.fileName());
+    try {
+        db.requireSoundStructure();
+    } catch (...) {
+        end();
+        throw;
+    }
 }
 
 ReadTransaction::~ReadTransaction() { end(); }

@@ -66,8 +66,13 @@ public:
     static constexpr std::int64_t kMaxPageCacheKiB = 32768;
     void sizePageCache(std::int64_t kibibytes);
     // The engine's structural check of the whole file (PRAGMA quick_check): empty when the file
-    // is sound, otherwise the engine's first message. Reads every page once.
+    // is sound, otherwise the engine's first message. Reads every page once, at the first ask on a
+    // connection; later asks on the same connection get the same answer.
     std::string quickCheck();
+    // Refuses a file whose structure is damaged (quickCheck) with a DbError. Every read
+    // transaction asks first: the engine's reading code trusts the structure, and this engine
+    // can crash on a crafted one (the key is the product's, so anyone can write such a file).
+    void requireSoundStructure();
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);
@@ -96,6 +101,7 @@ private:
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;
     std::int64_t m_pageCacheKiB = 0;
+    std::optional<std::string> m_damage; // quickCheck's answer on this connection, once asked
 };
 
 // One read transaction on the year database: everything read while it lives sees one

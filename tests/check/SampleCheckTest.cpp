@@ -91,7 +91,7 @@ TEST(CheckSample, DamagedDatabaseIsReportedOnce)
     for (const Finding& f : result.findings)
         damaged += f.ruleId == "database-damaged";
     EXPECT_EQ(damaged, 1);
-    EXPECT_EQ(result.clients, std::vector<std::string>{"100"});
+    EXPECT_TRUE(result.clients.empty()) << "nothing is read from a damaged file";
 }
 
 // A client id that the run refuses as part of a file name is an error of the check, in the run's

@@ -2,11 +2,13 @@
 // The run while the product holds or changes the year database: a lock released in time only
 // delays the run, one held longer is a clear error and no hang; each client's file shows one
 // consistent state even while the product writes; a file damaged or replaced after the list was
-// read is a clear error with nothing partial written; and our reading never changes its bytes.
+// read is a clear error with nothing partial written; a file whose structure fails the engine's
+// own check is not read at all; and our reading never changes its bytes.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +20,13 @@
 #include "reliability/ReliabilitySupport.h"
 #include "support/Fixture.h"
 #include "transmittal/ClientList.h"
+
+namespace korva {
+// Opens unencrypted images through the year database's own reading code.
+struct PlainImageAccess {
+    static void allow(YearDatabase& db) { db.m_plainImage = true; }
+};
+} // namespace korva
 
 namespace korva::test {
 namespace {
@@ -246,6 +255,76 @@ TEST(DamagedIndex, AFormMissingFromTheLastNameIndexStopsTheClientWithBothNumbers
     EXPECT_EQ(outcome, "error: Client D1: the year database counts 2 forms to file but gives 1 when read in order; "
                        "it looks damaged, and the product's repair may help");
     EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("OK")}) << "no file of the damaged client";
+}
+
+// A file whose structure fails the engine's own check is refused at the first read, by the list
+// and by the run alike, before any client is read: damage far from the clients' pages, and a
+// crafted image on which the engine itself crashed when the run read the forms (the fuzzer found
+// it; the key is the product's, so anyone can write such a file).
+TEST(DamagedStructure, AFileThatFailsTheEnginesCheckIsNotRead)
+{
+    TempDir dir;
+    FixtureDb file;
+    file.addClient("A1");
+    file.addFormTables(Family::C1095, "A1");
+    file.writer().insert("T5CMA1", FormRow("ADAMS", "{1}"));
+    // A table of its own at the end of the file, never read for a client.
+    file.writer().exec("CREATE TABLE JUNK (N INTEGER, T TEXT)");
+    for (int i = 0; i < 400; ++i)
+        file.writer().insert("JUNK", {{"N", i}, {"T", std::string(200, 'x')}});
+    file.finish();
+    const std::string far = file.path();
+    {
+        std::fstream bytes(far, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(-300, std::ios::end);
+        bytes.write("damage", 6);
+    }
+    struct Case {
+        const char* name;
+        std::string path;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"damage far from the clients", far, false},
+        {"crafted image that crashed the engine", KORVA_BTREE_CRASH_IMAGE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = dir.file(std::string("copy of ") + c.name);
+        fs::copy_file(c.path, copy);
+        TempDir out;
+        // In a child: a crash of the engine fails this test instead of ending the whole suite.
+        const std::string outcome = InChild([&] {
+            YearDatabase db;
+            db.setFileName(copy);
+            if (c.plain)
+                PlainImageAccess::allow(db);
+            YearQueries queries(db);
+            std::string said;
+            for (const char* prefix : {"T5CM", "T5BM"}) {
+                said += RunOutcome([&] { ListClients(db, queries.ABSQuery1, prefix); }) + "\n";
+                RecordingHost host;
+                said += RunOutcome([&] {
+                            WriteTransmittals(
+                                db, queries, host, prefix == std::string("T5CM") ? Family::C1095 : Family::B1095,
+                                {{"A1", true}, {"100", true}, {"103", true}}, FolderText(out.path().string()));
+                        }) +
+                        "\n";
+            }
+            return said;
+        });
+        const std::string refused = "error: " + copy + ": the file is damaged (";
+        std::size_t lines = 0;
+        for (std::size_t at = 0; (at = outcome.find('\n', at)) != std::string::npos; ++at)
+            ++lines;
+        ASSERT_EQ(lines, 4u) << outcome;
+        for (std::size_t at = 0, line = 0; line < 4; ++line) {
+            EXPECT_EQ(outcome.compare(at, refused.size(), refused), 0) << outcome;
+            at = outcome.find('\n', at) + 1;
+        }
+        EXPECT_NE(outcome.find("); nothing is read from it; the product's repair may help"), std::string::npos);
+        EXPECT_TRUE(TreeEntries(out.path()).empty());
+    }
 }
 
 } // namespace
