@@ -148,7 +148,8 @@ int checkCommand(const CheckOptions& o)
     db.connect();
     YearQueries queries(db);
     std::vector<std::string> ids = o.clients;
-    if (o.all) {
+    // A damaged file is not listed (nor read at all): CheckClients reports the damage instead.
+    if (o.all && db.quickCheck().empty()) {
         for (const ClientListEntry& entry : ListClients(db, queries.ABSQuery1, NamesOf(*o.family).masterPrefix))
             ids.push_back(entry.id);
     }

@@ -71,6 +71,23 @@ TEST(CliCheck, WarningsAloneExitZero)
     EXPECT_NE(o.out.find("Totals: 0 errors, 1 warning in 1 client"), std::string::npos) << o.out;
 }
 
+// A damaged file is not listed: --all reports the damage as the check's finding, with status 3,
+// where write and list stop with the error.
+TEST(CliCheck, ADamagedDatabaseIsAFindingAlsoWithAll)
+{
+    TempDir dir;
+    const std::string path = dir.file("FW2019.abs");
+    std::string bytes = ReadFileBytes(test::FaultsSamplePath());
+    bytes.replace(bytes.size() - 3000, 6, "damage");
+    test::WriteFileBytes(path, bytes);
+    const Outcome checked = checkCommand("check --family 1095-C --all --database " + path);
+    EXPECT_EQ(checked.status, 3) << checked.err;
+    EXPECT_NE(checked.out.find("[database-damaged]"), std::string::npos) << checked.out;
+    const Outcome listed = checkCommand("list --family 1095-C --database " + path);
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_NE(listed.err.find(": the file is damaged ("), std::string::npos) << listed.err;
+}
+
 TEST(CliCheck, ReportsOnStandardOutputProgressOnStandardError)
 {
     const Outcome o =
