@@ -252,6 +252,14 @@ TEST(DamagedIndex, AFormMissingFromTheLastNameIndexStopsTheClientWithBothNumbers
     RecordingHost host;
     const std::string outcome =
         RunClients(file.path(), {"OK", "D1"}, Family::C1095, FolderText(out.path().string()), host);
+    // Newer engines (SQLCipher 4) count index entries in their structural check: the whole file is
+    // then refused before any client is read. Older ones (SQLCipher 3) leave it to the count.
+    const std::string refused = "error: " + file.path() + ": the file is damaged (";
+    if (outcome.starts_with(refused)) {
+        EXPECT_NE(outcome.find("T5CMD1_LastName"), std::string::npos) << outcome;
+        EXPECT_TRUE(TreeEntries(out.path()).empty());
+        return;
+    }
     EXPECT_EQ(outcome, "error: Client D1: the year database counts 2 forms to file but gives 1 when read in order; "
                        "it looks damaged, and the product's repair may help");
     EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("OK")}) << "no file of the damaged client";
