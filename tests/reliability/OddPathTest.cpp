@@ -19,6 +19,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// `korva-cli list` with its settings (the remembered path) under config: what it printed, both
+// streams, then "status N" (124 when it hung).
+std::string listWithSettingsIn(const fs::path& config)
+{
+    const std::string command = "XDG_CONFIG_HOME='" + config.string() +
+                                "' timeout 20 " KORVA_CLI " list --family 1095-C 2>&1; echo \"status $?\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "no pipe";
+    std::string output;
+    char buffer[512];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
 struct OddPath {
     const char* name;
     std::string path;
@@ -79,15 +96,7 @@ TEST_F(OddPaths, RememberedPathGivesAClearErrorFromTheCommandLine)
     for (const OddPath& c : cases()) {
         SCOPED_TRACE(c.name);
         WriteFileBytes((config / "FORMWRIGHT" / "DATABASE.conf").string(), "[General]\nFW2019=" + c.path + "\n");
-        const std::string command = "XDG_CONFIG_HOME='" + config.string() +
-                                    "' timeout 20 " KORVA_CLI " list --family 1095-C 2>&1; echo \"status $?\"";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[512];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        pclose(pipe);
+        const std::string output = listWithSettingsIn(config);
         EXPECT_TRUE(Contains(output, c.reason)) << output;
         EXPECT_TRUE(output.ends_with("status 1\n")) << output << " (124 is a hang)";
     }
@@ -116,15 +125,7 @@ TEST_F(OddPaths, SettingsFileThatIsNoSmallRegularFileIsNoRememberedPath)
         fs::remove_all(config);
         fs::create_directories(config / "FORMWRIGHT");
         c.make();
-        const std::string command = "XDG_CONFIG_HOME='" + config.string() +
-                                    "' timeout 20 " KORVA_CLI " list --family 1095-C 2>&1; echo \"status $?\"";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[512];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        pclose(pipe);
+        const std::string output = listWithSettingsIn(config);
         EXPECT_EQ(output, "korva-cli: no year database given (--database FILE), and the settings file " +
                               settings.string() + " " + c.reason + "\nstatus 1\n")
             << "(status 124 is a hang)";
