@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What the fuzz targets share: the door to unencrypted images, a host that answers every dialog
+// What the fuzz targets share: a host that answers every dialog
 // silently, and a scratch folder in memory (/dev/shm) for the images and the files written.
 
 #include <filesystem>
@@ -9,16 +9,12 @@
 
 #include <unistd.h>
 
+#include "db/PlainImageAccess.h"
 #include "db/YearDatabase.h"
 #include "transmittal/RunHost.h"
 #include "util/Dialogs.h"
 
 namespace korva {
-
-// Opens unencrypted images through the year database's own reading code.
-struct PlainImageAccess {
-    static void allow(YearDatabase& db) { db.m_plainImage = true; }
-};
 
 namespace fuzz {
 

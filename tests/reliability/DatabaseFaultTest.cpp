@@ -13,20 +13,15 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "db/PlainImageAccess.h"
 #include "reliability/ReliabilitySupport.h"
 #include "support/Fixture.h"
 #include "transmittal/ClientList.h"
-
-namespace korva {
-// Opens unencrypted images through the year database's own reading code.
-struct PlainImageAccess {
-    static void allow(YearDatabase& db) { db.m_plainImage = true; }
-};
-} // namespace korva
 
 namespace korva::test {
 namespace {
@@ -309,28 +304,25 @@ TEST(DamagedStructure, AFileThatFailsTheEnginesCheckIsNotRead)
                 PlainImageAccess::allow(db);
             YearQueries queries(db);
             std::string said;
-            for (const char* prefix : {"T5CM", "T5BM"}) {
-                said += RunOutcome([&] { ListClients(db, queries.ABSQuery1, prefix); }) + "\n";
+            for (Family family : {Family::C1095, Family::B1095}) {
+                said += RunOutcome([&] { ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix); }) + "\n";
                 RecordingHost host;
                 said += RunOutcome([&] {
-                            WriteTransmittals(
-                                db, queries, host, prefix == std::string("T5CM") ? Family::C1095 : Family::B1095,
-                                {{"A1", true}, {"100", true}, {"103", true}}, FolderText(out.path().string()));
+                            WriteTransmittals(db, queries, host, family, {{"A1", true}, {"100", true}, {"103", true}},
+                                              FolderText(out.path().string()));
                         }) +
                         "\n";
             }
             return said;
         });
-        const std::string refused = "error: " + copy + ": the file is damaged (";
-        std::size_t lines = 0;
-        for (std::size_t at = 0; (at = outcome.find('\n', at)) != std::string::npos; ++at)
-            ++lines;
-        ASSERT_EQ(lines, 4u) << outcome;
-        for (std::size_t at = 0, line = 0; line < 4; ++line) {
-            EXPECT_EQ(outcome.compare(at, refused.size(), refused), 0) << outcome;
-            at = outcome.find('\n', at) + 1;
+        // The list and the run of each family, each refused in the same words.
+        std::istringstream lines(outcome);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_TRUE(line.starts_with("error: " + copy + ": the file is damaged (")) << line;
+            EXPECT_TRUE(line.ends_with("); nothing is read from it; the product's repair may help")) << line;
         }
-        EXPECT_NE(outcome.find("); nothing is read from it; the product's repair may help"), std::string::npos);
+        EXPECT_EQ(count, 4) << outcome;
         EXPECT_TRUE(TreeEntries(out.path()).empty());
     }
 }
