@@ -21,17 +21,6 @@ std::string message(std::string_view text, std::string_view detail)
     return message;
 }
 
-// "employer EIN"; in a group "ALE member 2 EIN", "covered individual 1 birth date".
-std::string fieldName(const Site& site, LineKind kind, int group)
-{
-    if (!site.inGroup)
-        return std::string(site.field);
-    const std::string number = std::to_string(group + 1);
-    if (kind == LineKind::T) // "ALE member name" -> "ALE member 2 name"
-        return "ALE member " + number + std::string(site.field.substr(10));
-    return "covered individual " + number + " " + std::string(site.field);
-}
-
 } // namespace
 
 ClientCheck::ClientCheck(Family family, std::string clientId, std::vector<Finding>& findings)
@@ -70,8 +59,8 @@ void ClientCheck::line(std::string_view finished)
 
 void ClientCheck::checkSites(const LineValues& values, LineKind kind)
 {
-    const GroupLayout layout = GroupsOf(m_family, kind);
-    const int groups = GroupCount(values, m_family, kind);
+    const LineLayout& layout = LayoutOf(m_family, kind);
+    const int groups = layout.groupCount(values.size());
     const auto& printable = m_rulesByKind[static_cast<std::size_t>(ValueKind::Text)];
     for (const Site* site : m_sites[kind == LineKind::T ? 0 : 1]) {
         if (!SiteApplies(site->when, m_family, values))
@@ -79,13 +68,13 @@ void ClientCheck::checkSites(const LineValues& values, LineKind kind)
         const auto& own = m_rulesByKind[static_cast<std::size_t>(site->kind)];
         const int repeats = site->inGroup ? groups : 1;
         for (int g = 0; g < repeats; ++g) {
-            const int position = site->inGroup ? GroupPosition(layout, g, site->position) : site->position;
+            const int position = site->inGroup ? layout.groupPosition(g, site->position) : site->position;
             const std::string_view value = values.at(position);
             auto apply = [&](const ValueRule* rule) {
                 if (rule->applies == Applies::Required ? !site->required : value.empty())
                     return;
                 if (const auto detail = rule->test(value))
-                    report(rule->id, rule->severity, site->perForm, position, fieldName(*site, kind, g), value,
+                    report(rule->id, rule->severity, site->perForm, position, SiteField(*site, g), value,
                            IsTinKind(site->kind), message(rule->message, *detail));
             };
             if (site->kind != ValueKind::Text) {
@@ -110,15 +99,14 @@ void ClientCheck::checkLineRules(const LineValues& values, LineKind kind)
     }
 }
 
-// 1095-C I line position 18: the employee SSN.
 void ClientCheck::checkDuplicateSsn(const LineValues& values)
 {
-    const std::string_view ssn = values.at(18);
+    const std::string_view ssn = values.at(ILineC::kTin);
     if (ssn.empty())
         return;
     const auto [it, first] = m_ssnRecords.emplace(std::string(ssn), m_record);
     if (!first)
-        report("ssn-duplicate", Severity::Warning, true, 18, "employee SSN", ssn, true,
+        report("ssn-duplicate", Severity::Warning, true, ILineC::kTin, "employee SSN", ssn, true,
                "The same employee SSN is on another form of this file (record " + std::to_string(it->second) + ")");
 }
 

@@ -20,27 +20,34 @@ std::optional<long long> number(std::string_view value)
     return n;
 }
 
-bool isAuthoritative(const LineValues& t) { return t.at(54) == "1"; }
+using T = TLineC;
+using M = MonthlyFigurePart;
 
-// T line 56 is "1" for a member of an aggregated ALE group, which must list the other members.
+bool isAuthoritative(const LineValues& t) { return t.at(T::kAuthoritative) == "1"; }
+
+// The position of a monthly figure of month key j (0 for all 12 months).
+constexpr int figure(int j, int part) { return T::kMonthlyFigures + M::kSize * j + part; }
+
+// A member of an aggregated ALE group ("1") must list the other members.
 void aleMembersMissing(const LineValues& t, std::vector<LineHit>& hits)
 {
-    if (isAuthoritative(t) && t.at(56) == "1" && GroupCount(t, Family::C1095, LineKind::T) == 0)
-        hits.push_back({56, "aggregated group membership", t.at(56), false, {}});
+    const LineLayout& layout = LayoutOf(Family::C1095, LineKind::T);
+    if (isAuthoritative(t) && t.at(T::kAggregatedGroup) == "1" && layout.groupCount(t.size()) == 0)
+        hits.push_back({T::kAggregatedGroup, "aggregated group membership", t.at(T::kAggregatedGroup), false, {}});
 }
 
-// Monthly group j (0 for all 12 months): MEC indicator at 62 + 4j, full-time count at 63 + 4j,
-// total count at 64 + 4j.
 void fullTimeAboveTotal(const LineValues& t, std::vector<LineHit>& hits)
 {
     if (!isAuthoritative(t))
         return;
-    for (int j = 0; j < 13; ++j) {
-        const auto fullTime = number(t.at(63 + 4 * j));
-        const auto total = number(t.at(64 + 4 * j));
+    for (int j = 0; j < kMonthValues; ++j) {
+        const int fullTimeAt = figure(j, M::kFullTimeCount);
+        const int totalAt = figure(j, M::kTotalCount);
+        const auto fullTime = number(t.at(fullTimeAt));
+        const auto total = number(t.at(totalAt));
         if (fullTime && total && *fullTime > *total)
-            hits.push_back({63 + 4 * j, "full-time employee count, " + std::string(MonthName(j)), t.at(63 + 4 * j),
-                            false, "total employee count " + std::string(t.at(64 + 4 * j))});
+            hits.push_back({fullTimeAt, "full-time employee count, " + std::string(MonthName(j)), t.at(fullTimeAt),
+                            false, "total employee count " + std::string(t.at(totalAt))});
     }
 }
 
@@ -48,33 +55,37 @@ void mecIndicatorMissing(const LineValues& t, std::vector<LineHit>& hits)
 {
     if (!isAuthoritative(t))
         return;
-    auto given = [&](int j) { return t.at(62 + 4 * j) == "1" || t.at(62 + 4 * j) == "2"; };
+    auto given = [&](int j) {
+        const std::string_view mec = t.at(figure(j, M::kMecIndicator));
+        return mec == "1" || mec == "2";
+    };
     bool everyMonth = true;
-    for (int j = 1; j < 13; ++j)
+    for (int j = 1; j < kMonthValues; ++j)
         everyMonth = everyMonth && given(j);
+    const int all = figure(0, M::kMecIndicator);
     if (!given(0) && !everyMonth)
-        hits.push_back({62, "MEC offer indicator, all 12 months", t.at(62), false, {}});
+        hits.push_back({all, "MEC offer indicator, all 12 months", t.at(all), false, {}});
 }
 
 void fewerFormsFiledThanInFile(const LineValues& t, std::vector<LineHit>& hits)
 {
     if (!isAuthoritative(t))
         return;
-    const auto filed = number(t.at(55));
-    const auto inFile = number(t.at(53));
+    const auto filed = number(t.at(T::kTotalForms));
+    const auto inFile = number(t.at(T::kFormsInFile));
     if (filed && inFile && *filed < *inFile)
-        hits.push_back(
-            {55, "total forms filed for the ALE member", t.at(55), false, "this file holds " + std::string(t.at(53))});
+        hits.push_back({T::kTotalForms, "total forms filed for the ALE member", t.at(T::kTotalForms), false,
+                        "this file holds " + std::string(t.at(T::kFormsInFile))});
 }
 
-constexpr int kOfferCode = 50; // 1095-C I line: offer codes 50 to 62, shares 63 to 75
-constexpr int kShare = 63;
+constexpr int kOfferCode = ILineC::kOfferCodes; // per month key
+constexpr int kShare = ILineC::kShares;
 
 void offerCodesMissing(const LineValues& i, std::vector<LineHit>& hits)
 {
     if (!i.at(kOfferCode).empty())
         return;
-    for (int k = 1; k < 13; ++k) {
+    for (int k = 1; k < kMonthValues; ++k) {
         if (i.at(kOfferCode + k).empty()) {
             hits.push_back({kOfferCode, "offer code, all 12 months", i.at(kOfferCode), false,
                             "no code for " + std::string(MonthName(k))});
@@ -88,7 +99,7 @@ void offerCodesDiffer(const LineValues& i, std::vector<LineHit>& hits)
     const std::string_view all = i.at(kOfferCode);
     if (all.empty())
         return;
-    for (int k = 1; k < 13; ++k) {
+    for (int k = 1; k < kMonthValues; ++k) {
         const std::string_view month = i.at(kOfferCode + k);
         if (!month.empty() && month != all) {
             hits.push_back({kOfferCode + k, "offer code, " + std::string(MonthName(k)), month, false,
@@ -104,7 +115,7 @@ void offerCodesDiffer(const LineValues& i, std::vector<LineHit>& hits)
 void shareMissing(const LineValues& i, std::vector<LineHit>& hits)
 {
     static constexpr std::string_view kTakesShare[] = {"1B", "1C", "1D", "1E", "1J", "1K"};
-    for (int k = 0; k < 13; ++k) {
+    for (int k = 0; k < kMonthValues; ++k) {
         const std::string_view code = i.at(kOfferCode + k);
         if (std::find(std::begin(kTakesShare), std::end(kTakesShare), code) != std::end(kTakesShare) &&
             i.at(kShare + k).empty())
@@ -117,15 +128,19 @@ bool noBirthDate(std::string_view date) { return date.empty() || date == "1899-1
 
 std::string coveredName(int group) { return "covered individual " + std::to_string(group + 1) + " SSN or TIN"; }
 
+// The birth date follows the TIN in both families' covered individuals.
+static_assert(CoveredBPart::kBirthDate == CoveredBPart::kTin + 1 && CoveredCPart::kBirthDate == CoveredCPart::kTin + 1);
+
 void neitherTinNorBirthDate(const LineValues& line, Family family, std::vector<LineHit>& hits)
 {
-    // The 1095-B responsible individual is its form's first covered individual (81, 82).
-    if (family == Family::B1095 && line.at(81).empty() && noBirthDate(line.at(82)))
-        hits.push_back({81, "responsible individual SSN or TIN", line.at(81), true, {}});
-    const GroupLayout layout = GroupsOf(family, LineKind::I);
-    const int tinOffset = family == Family::B1095 ? 7 : 4;
-    for (int g = 0; g < GroupCount(line, family, LineKind::I); ++g) {
-        const int tin = GroupPosition(layout, g, tinOffset);
+    // The 1095-B responsible individual is its form's first covered individual.
+    const int first = ILineB::kFirstCovered + CoveredBPart::kTin;
+    if (family == Family::B1095 && line.at(first).empty() && noBirthDate(line.at(first + 1)))
+        hits.push_back({first, "responsible individual SSN or TIN", line.at(first), true, {}});
+    const LineLayout& layout = LayoutOf(family, LineKind::I);
+    const int tinPart = family == Family::B1095 ? CoveredBPart::kTin : CoveredCPart::kTin;
+    for (int g = 0; g < layout.groupCount(line.size()); ++g) {
+        const int tin = layout.groupPosition(g, tinPart);
         if (line.at(tin).empty() && noBirthDate(line.at(tin + 1)))
             hits.push_back({tin, coveredName(g), line.at(tin), true, {}});
     }
@@ -141,14 +156,14 @@ void coveredWithoutTinOrBirthDateC(const LineValues& i, std::vector<LineHit>& hi
     neitherTinNorBirthDate(i, Family::C1095, hits);
 }
 
-// A covered individual of a self-insured form: month flags at offsets 6 (all year) to 18.
+// A covered individual of a self-insured form: its month flags, the whole year first.
 void coveredNoMonth(const LineValues& i, std::vector<LineHit>& hits)
 {
-    const GroupLayout layout = GroupsOf(Family::C1095, LineKind::I);
-    for (int g = 0; g < GroupCount(i, Family::C1095, LineKind::I); ++g) {
-        const int first = GroupPosition(layout, g, 6);
+    const LineLayout& layout = LayoutOf(Family::C1095, LineKind::I);
+    for (int g = 0; g < layout.groupCount(i.size()); ++g) {
+        const int first = layout.groupPosition(g, CoveredCPart::kMonths);
         bool any = false;
-        for (int p = first; p < first + 13; ++p)
+        for (int p = first; p < first + kMonthValues; ++p)
             any = any || i.at(p) == "1";
         if (!any)
             hits.push_back(
@@ -156,12 +171,12 @@ void coveredNoMonth(const LineValues& i, std::vector<LineHit>& hits)
     }
 }
 
-// Origin A (employer-sponsored coverage) names its sponsor: the block at 38 to 55 holds "BUS" at
-// 42 whenever a sponsor was found.
+// Origin A (employer-sponsored coverage) names its sponsor: the sponsor block holds "BUS"
+// whenever a sponsor was found.
 void sponsorMissing(const LineValues& i, std::vector<LineHit>& hits)
 {
-    if (i.at(37) == "A" && i.at(42) != "BUS")
-        hits.push_back({38, "sponsor name and EIN", i.at(38), false, {}});
+    if (i.at(ILineB::kOrigin) == "A" && i.at(ILineB::kSponsorEntityType) != "BUS")
+        hits.push_back({ILineB::kSponsorName1, "sponsor name and EIN", i.at(ILineB::kSponsorName1), false, {}});
 }
 
 constexpr Severity E = Severity::Error;

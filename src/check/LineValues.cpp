@@ -38,25 +38,4 @@ bool LineValues::anyFilled(int first, int last) const
     return false;
 }
 
-GroupLayout GroupsOf(Family family, LineKind kind)
-{
-    if (kind == LineKind::T)
-        return family == Family::C1095 ? GroupLayout{119, 5} : GroupLayout{};
-    return family == Family::C1095 ? GroupLayout{90, 18} : GroupLayout{96, 21};
-}
-
-int GroupCount(const LineValues& line, Family family, LineKind kind)
-{
-    const GroupLayout layout = GroupsOf(family, kind);
-    if (layout.first == 0)
-        return 0;
-    const int groupValues = line.size() - 2 - (layout.first - 1); // without the two closing values
-    return groupValues > 0 ? groupValues / layout.size : 0;
-}
-
-int GroupPosition(const GroupLayout& layout, int group, int offset)
-{
-    return layout.first + group * layout.size + offset - 1;
-}
-
 } // namespace korva

@@ -8,11 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Schema.h"
+#include "transmittal/Layout.h"
 
 namespace korva {
-
-enum class LineKind { T, I };
 
 class LineValues {
 public:
@@ -28,18 +26,5 @@ public:
 private:
     std::vector<std::string_view> m_values;
 };
-
-// The repeated groups at the end of a line before its two closing values: ALE members on the
-// 1095-C T line, covered individuals on the I lines.
-struct GroupLayout {
-    int first = 0; // position of the first value of group 0; 0: the line has no groups
-    int size = 0;  // values per group
-};
-
-GroupLayout GroupsOf(Family family, LineKind kind);
-// How many groups the line holds.
-int GroupCount(const LineValues& line, Family family, LineKind kind);
-// The line position of the value at a 1-based offset within group g (0-based).
-int GroupPosition(const GroupLayout& layout, int group, int offset);
 
 } // namespace korva

@@ -8,17 +8,18 @@
 
 #include "db/Schema.h"
 #include "db/YearQueries.h"
-#include "transmittal/RecordLine.h"
+#include "transmittal/Layout.h"
 
 namespace korva {
 
-// Adds the values of one covered individual from DetailSQL's current row.
-using CoveredIndividualGroup = void (*)(const Query& detail, Fields& fields);
+// Puts the values of one covered individual from DetailSQL's current row, at their parts of the
+// open group.
+using CoveredIndividualGroup = void (*)(const Query& detail, LineWriter& line);
 
 // Adds one group per covered individual of MasterSQL's current form, from DetailSQL's first row to
 // its last; a form without covered individuals adds nothing. DetailSQL stays open.
 inline void AddCoveredIndividuals(YearQueries& queries, Family family, const std::string& clientId,
-                                  CoveredIndividualGroup addGroup, Fields& fields)
+                                  CoveredIndividualGroup addGroup, LineWriter& line)
 {
     Query& detail = queries.DetailSQL;
     detail.close();
@@ -26,8 +27,11 @@ inline void AddCoveredIndividuals(YearQueries& queries, Family family, const std
     table += clientId;
     detail.setParam("FILESPEC", std::move(table));
     detail.setParam("RGUID", queries.MasterSQL.asText("RGuid"));
-    for (detail.open(); !detail.eof(); detail.next())
-        addGroup(detail, fields);
+    for (detail.open(); !detail.eof(); detail.next()) {
+        line.openGroup();
+        addGroup(detail, line);
+        line.closeGroup();
+    }
 }
 
 } // namespace korva

@@ -9,30 +9,13 @@
 
 namespace korva {
 
-namespace {
-
-constexpr int kDomesticHalf = 6; // the values of a domestic address
-constexpr int kForeignHalf = 7;  // the values of a foreign address, its always empty one included
-
-} // namespace
-
-void AddEmpty(Fields& fields, int count)
-{
-    fields.insert(fields.end(), static_cast<std::size_t>(count), std::string());
-}
-
-void AddClosingValues(Fields& fields, const ClosingValues& values)
-{
-    for (std::string_view value : values)
-        fields.emplace_back(value);
-}
-
 std::string TrimmedText(const Query& row, std::string_view field) { return Trimmed(row.asText(field)); }
 
-void AddMonthFlags(const Query& row, Fields& fields)
+void AddMonthFlags(const Query& row, LineWriter& line, int first)
 {
+    int position = first;
     for (std::string_view key : MonthKeys)
-        fields.push_back(Flag(row.asBoolean(key)));
+        line.put(position++, Flag(row.asBoolean(key)));
 }
 
 std::string BirthDateUnlessTin(const Query& row)
@@ -42,73 +25,80 @@ std::string BirthDateUnlessTin(const Query& row)
     return DateText(row.asDate("BirthDate"));
 }
 
-void AddAddressGroup(Fields& fields, DomesticAddress address)
+void AddAddressGroup(LineWriter& line, int first, DomesticAddress address)
 {
-    fields.push_back(std::move(address.street1));
-    fields.push_back(std::move(address.street2));
-    fields.push_back(std::move(address.city));
-    fields.push_back(std::move(address.state));
-    fields.push_back(std::move(address.zip));
-    fields.push_back(std::move(address.zipExt));
-    AddEmpty(fields, kForeignHalf);
+    using P = AddressPart;
+    line.put(first + P::kStreet1, std::move(address.street1));
+    line.put(first + P::kStreet2, std::move(address.street2));
+    line.put(first + P::kCity, std::move(address.city));
+    line.put(first + P::kState, std::move(address.state));
+    line.put(first + P::kZip, std::move(address.zip));
+    line.put(first + P::kZipExt, std::move(address.zipExt));
+    line.emptyUntil(first + P::kSize);
 }
 
-void AddAddressGroup(Fields& fields, ForeignAddress address)
+void AddAddressGroup(LineWriter& line, int first, ForeignAddress address)
 {
-    AddEmpty(fields, kDomesticHalf);
-    fields.push_back(std::move(address.street1));
-    fields.push_back(std::move(address.street2));
-    fields.push_back(std::move(address.city));
-    fields.push_back(std::move(address.countryCode));
-    fields.emplace_back();
-    fields.push_back(std::move(address.stateOrProvince));
-    fields.push_back(std::move(address.postalCode));
+    using P = AddressPart;
+    line.emptyUntil(first + P::kForeignStreet1);
+    line.put(first + P::kForeignStreet1, std::move(address.street1));
+    line.put(first + P::kForeignStreet2, std::move(address.street2));
+    line.put(first + P::kForeignCity, std::move(address.city));
+    line.put(first + P::kCountry, std::move(address.countryCode));
+    line.emptyUntil(first + P::kForeignState);
+    line.put(first + P::kForeignState, std::move(address.stateOrProvince));
+    line.put(first + P::kPostalCode, std::move(address.postalCode));
 }
 
-void AddBusiness(const Query& business, Fields& fields)
+void AddBusiness(const Query& business, LineWriter& line, int first)
 {
-    fields.push_back(TrimmedText(business, "Name1"));
-    fields.push_back(TrimmedText(business, "Name2"));
-    fields.push_back(TrimmedText(business, "NameControl"));
-    fields.emplace_back("BUS");
-    fields.push_back(TrimmedText(business, "TIN"));
+    using P = BusinessPart;
+    line.put(first + P::kName1, TrimmedText(business, "Name1"));
+    line.put(first + P::kName2, TrimmedText(business, "Name2"));
+    line.put(first + P::kNameControl, TrimmedText(business, "NameControl"));
+    line.put(first + P::kEntityType, "BUS");
+    line.put(first + P::kEin, TrimmedText(business, "TIN"));
 }
 
-void AddBusinessAsStored(const Query& business, Fields& fields)
+void AddBusinessAsStored(const Query& business, LineWriter& line, int first)
 {
-    fields.push_back(business.asText("Name1"));
-    fields.push_back(business.asText("Name2"));
-    fields.push_back(business.asText("NameControl"));
-    fields.emplace_back("BUS");
-    fields.push_back(business.asText("TIN"));
+    using P = BusinessPart;
+    line.put(first + P::kName1, business.asText("Name1"));
+    line.put(first + P::kName2, business.asText("Name2"));
+    line.put(first + P::kNameControl, business.asText("NameControl"));
+    line.put(first + P::kEntityType, "BUS");
+    line.put(first + P::kEin, business.asText("TIN"));
 }
 
-void AddCorrectedIndividual(const Query& master, Fields& fields)
+void AddCorrectedIndividual(const Query& master, LineWriter& line, int first)
 {
-    fields.push_back(IntegerText(master.recNo()));
-    fields.push_back(LeftTrimmed(master.asText("FirstName"), kNameWidth));
-    fields.push_back(TrimmedText(master, "MiddleInitial"));
-    fields.push_back(LeftTrimmed(master.asText("LastName"), kNameWidth));
-    fields.push_back(TrimmedText(master, "Suffix"));
+    using P = CorrectedPart;
+    line.put(first + P::kRecordNumber, IntegerText(master.recNo()));
+    line.put(first + P::kFirstName, LeftTrimmed(master.asText("FirstName"), kNameWidth));
+    line.put(first + P::kMiddleInitial, TrimmedText(master, "MiddleInitial"));
+    line.put(first + P::kLastName, LeftTrimmed(master.asText("LastName"), kNameWidth));
+    line.put(first + P::kSuffix, TrimmedText(master, "Suffix"));
 }
 
-void AddAcaContact(const Query& client, Fields& fields)
+void AddAcaContact(const Query& client, LineWriter& line, int first)
 {
-    fields.push_back(TrimmedText(client, "ACAFirstName"));
-    fields.push_back(TrimmedText(client, "ACAMiddleInitial"));
-    fields.push_back(TrimmedText(client, "ACALastName"));
-    fields.push_back(TrimmedText(client, "ACASuffix"));
-    fields.push_back(Telephone(client.asText("ACATelephone")));
+    using P = ContactPart;
+    line.put(first + P::kFirstName, TrimmedText(client, "ACAFirstName"));
+    line.put(first + P::kMiddleInitial, TrimmedText(client, "ACAMiddleInitial"));
+    line.put(first + P::kLastName, TrimmedText(client, "ACALastName"));
+    line.put(first + P::kSuffix, TrimmedText(client, "ACASuffix"));
+    line.put(first + P::kTelephone, Telephone(client.asText("ACATelephone")));
 }
 
-void AddFilerAddress(const Query& client, Fields& fields)
+void AddFilerAddress(const Query& client, LineWriter& line, int first)
 {
-    AddAddressGroup(fields, DomesticAddress{.street1 = LeftTrimmed(client.asText("Street1"), kStreetWidth),
-                                            .street2 = LeftTrimmed(client.asText("Street2"), kStreetWidth),
-                                            .city = LeftTrimmed(client.asText("City"), kCityWidth),
-                                            .state = TrimmedText(client, "State"),
-                                            .zip = TrimmedText(client, "Zip"),
-                                            .zipExt = TrimmedText(client, "ZipExt")});
+    AddAddressGroup(line, first,
+                    DomesticAddress{.street1 = LeftTrimmed(client.asText("Street1"), kStreetWidth),
+                                    .street2 = LeftTrimmed(client.asText("Street2"), kStreetWidth),
+                                    .city = LeftTrimmed(client.asText("City"), kCityWidth),
+                                    .state = TrimmedText(client, "State"),
+                                    .zip = TrimmedText(client, "Zip"),
+                                    .zipExt = TrimmedText(client, "ZipExt")});
 }
 
 } // namespace korva

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/Records1095B.h"
 
-#include <cstddef>
 #include <string>
 
 #include "db/Schema.h"
@@ -9,65 +8,58 @@
 #include "transmittal/RecordFields.h"
 #include "util/Text.h"
 
-// Both lines are written in position order, one statement per position or group; the number in
-// the comment at each statement is the value's position in the line. Every value is read by its
-// field name at its place, from the current row of the query named; nothing is kept from one
-// line to the next.
+// Both lines are written in position order, each value at its name in the layout
+// (transmittal/Layout.h). Every value is read by its field name at its place, from the current row
+// of the query named; nothing is kept from one line to the next.
 
 namespace korva {
 
 namespace {
 
-// The T line ends with " " and "1"; every I line with the usual " " and "0".
-constexpr ClosingValues kTLineClosingValues{" ", "1"};
-
-constexpr std::size_t kTLineValues = 31;
-constexpr std::size_t kILineFixedValues = 97; // without the covered individuals' groups
+using L = ILineB;
 
 // ---- The I line (Form 1095-B) ----
 
-// 3-11: the corrected-return block, nine values whether the form is corrected or not; a
-// corrected form's block ends with three empty values.
-void addCorrectedBlock(const Query& master, Fields& fields)
+// The corrected-return block, nine values whether the form is corrected or not; a corrected
+// form's block ends with three empty values.
+void addCorrectedBlock(const Query& master, LineWriter& line)
 {
-    fields.push_back(Flag(master.asBoolean("Corrected"))); // 3
-    if (!master.asBoolean("Corrected")) {
-        AddEmpty(fields, 8); // 4-11
-        return;
-    }
-    AddCorrectedIndividual(master, fields); // 4-8
-    AddEmpty(fields, 3);                    // 9-11
+    line.put(L::kCorrected, Flag(master.asBoolean("Corrected")));
+    if (master.asBoolean("Corrected"))
+        AddCorrectedIndividual(master, line, L::kCorrectedIndividual);
+    line.emptyUntil(L::kTaxYear);
 }
 
-// 12-23: the responsible individual, names not trimmed.
-void addResponsibleIndividual(const Query& master, Fields& fields)
+// The responsible individual, names not trimmed.
+void addResponsibleIndividual(const Query& master, LineWriter& line)
 {
-    fields.emplace_back(kTaxYear);                                       // 12
-    fields.push_back(LeftChars(master.asText("FirstName"), kNameWidth)); // 13
-    fields.push_back(master.asText("MiddleInitial"));                    // 14
-    fields.push_back(LeftChars(master.asText("LastName"), kNameWidth));  // 15
-    fields.push_back(master.asText("Suffix"));                           // 16
-    AddEmpty(fields, 2);                                                 // 17-18
-    fields.push_back(master.asText("NameControl"));                      // 19
-    AddEmpty(fields, 1);                                                 // 20
-    fields.emplace_back("IND");                                          // 21
-    fields.push_back(master.asText("TIN"));                              // 22
-    fields.push_back(BirthDateUnlessTin(master));                        // 23
+    line.put(L::kTaxYear, kTaxYear);
+    line.put(L::kFirstName, LeftChars(master.asText("FirstName"), kNameWidth));
+    line.put(L::kMiddleInitial, master.asText("MiddleInitial"));
+    line.put(L::kLastName, LeftChars(master.asText("LastName"), kNameWidth));
+    line.put(L::kSuffix, master.asText("Suffix"));
+    line.emptyUntil(L::kNameControl);
+    line.put(L::kNameControl, master.asText("NameControl"));
+    line.emptyUntil(L::kTinType);
+    line.put(L::kTinType, "IND");
+    line.put(L::kTin, master.asText("TIN"));
+    line.put(L::kBirthDate, BirthDateUnlessTin(master));
 }
 
-// 24-36: the responsible individual's address group, by the form's own Foreign flag.
-void addIndividualAddress(const Query& master, Fields& fields)
+// The responsible individual's address group, by the form's own Foreign flag.
+void addIndividualAddress(const Query& master, LineWriter& line)
 {
     if (!master.asBoolean("Foreign")) {
-        AddAddressGroup(fields, DomesticAddress{.street1 = LeftChars(master.asText("Street"), kStreetWidth),
-                                                .street2 = LeftChars(master.asText("Street2"), kStreetWidth),
-                                                .city = master.asText("City"),
-                                                .state = master.asText("State"),
-                                                .zip = master.asText("Zip"),
-                                                .zipExt = master.asText("ZipExt")});
+        AddAddressGroup(line, L::kAddress,
+                        DomesticAddress{.street1 = LeftChars(master.asText("Street"), kStreetWidth),
+                                        .street2 = LeftChars(master.asText("Street2"), kStreetWidth),
+                                        .city = master.asText("City"),
+                                        .state = master.asText("State"),
+                                        .zip = master.asText("Zip"),
+                                        .zipExt = master.asText("ZipExt")});
         return;
     }
-    AddAddressGroup(fields,
+    AddAddressGroup(line, L::kAddress,
                     ForeignAddress{.street1 = LeftChars(master.asText("Street"), kStreetWidth),
                                    .street2 = LeftChars(master.asText("Street2"), kStreetWidth),
                                    .city = master.asText("ForeignCity"),
@@ -95,28 +87,29 @@ bool lookUpSponsor(YearQueries& queries)
     return true; // an opened query stands on its first row
 }
 
-// 38-55: the sponsor block. Here the EIN stands before "BUS", and the city is written whole.
-void addSponsorBlock(const Query& sponsor, bool found, Fields& fields)
+// The sponsor block. Here the EIN stands before "BUS", and the city is written whole.
+void addSponsorBlock(const Query& sponsor, bool found, LineWriter& line)
 {
     if (!found) {
-        AddEmpty(fields, 18); // 38-55
+        line.emptyUntil(L::kIssuer);
         return;
     }
-    fields.push_back(sponsor.asText("Name1")); // 38
-    fields.push_back(sponsor.asText("Name2")); // 39
-    AddEmpty(fields, 1);                       // 40
-    fields.push_back(sponsor.asText("EIN"));   // 41
-    fields.emplace_back("BUS");                // 42
-    if (!sponsor.asBoolean("Foreign")) {       // 43-55: the sponsor's address group
-        AddAddressGroup(fields, DomesticAddress{.street1 = LeftChars(sponsor.asText("Street1"), kStreetWidth),
-                                                .street2 = LeftChars(sponsor.asText("Street2"), kStreetWidth),
-                                                .city = sponsor.asText("City"),
-                                                .state = sponsor.asText("State"),
-                                                .zip = sponsor.asText("Zip"),
-                                                .zipExt = sponsor.asText("ZipExt")});
+    line.put(L::kSponsorName1, sponsor.asText("Name1"));
+    line.put(L::kSponsorName2, sponsor.asText("Name2"));
+    line.emptyUntil(L::kSponsorEin);
+    line.put(L::kSponsorEin, sponsor.asText("EIN"));
+    line.put(L::kSponsorEntityType, "BUS");
+    if (!sponsor.asBoolean("Foreign")) {
+        AddAddressGroup(line, L::kSponsorAddress,
+                        DomesticAddress{.street1 = LeftChars(sponsor.asText("Street1"), kStreetWidth),
+                                        .street2 = LeftChars(sponsor.asText("Street2"), kStreetWidth),
+                                        .city = sponsor.asText("City"),
+                                        .state = sponsor.asText("State"),
+                                        .zip = sponsor.asText("Zip"),
+                                        .zipExt = sponsor.asText("ZipExt")});
         return;
     }
-    AddAddressGroup(fields,
+    AddAddressGroup(line, L::kSponsorAddress,
                     ForeignAddress{.street1 = LeftChars(sponsor.asText("Street1"), kStreetWidth),
                                    .street2 = LeftChars(sponsor.asText("Street2"), kStreetWidth),
                                    .city = sponsor.asText("City"),
@@ -125,80 +118,75 @@ void addSponsorBlock(const Query& sponsor, bool found, Fields& fields)
                                    .postalCode = sponsor.asText("PostalCode")});
 }
 
-// 56-74: the issuer again, as stored (the T line trims the same values).
-void addIssuerAsStored(const Query& client, Fields& fields)
+// The issuer again, as stored (the T line trims the same values).
+void addIssuerAsStored(const Query& client, LineWriter& line)
 {
-    AddBusinessAsStored(client, fields);                        // 56-60
-    fields.push_back(Telephone(client.asText("ACATelephone"))); // 61
-    AddAddressGroup(fields, DomesticAddress{.street1 = LeftChars(client.asText("Street1"), kStreetWidth),
-                                            .street2 = LeftChars(client.asText("Street2"), kStreetWidth),
-                                            .city = LeftChars(client.asText("City"), kCityWidth),
-                                            .state = client.asText("State"),
-                                            .zip = client.asText("Zip"),
-                                            .zipExt = client.asText("ZipExt")}); // 62-74
+    AddBusinessAsStored(client, line, L::kIssuer);
+    line.put(L::kIssuerTelephone, Telephone(client.asText("ACATelephone")));
+    AddAddressGroup(line, L::kIssuerAddress,
+                    DomesticAddress{.street1 = LeftChars(client.asText("Street1"), kStreetWidth),
+                                    .street2 = LeftChars(client.asText("Street2"), kStreetWidth),
+                                    .city = LeftChars(client.asText("City"), kCityWidth),
+                                    .state = client.asText("State"),
+                                    .zip = client.asText("Zip"),
+                                    .zipExt = client.asText("ZipExt")});
 }
 
-// 75-95: the responsible individual as the first covered individual, with the months of the form.
-void addFirstCovered(const Query& master, Fields& fields)
+// A covered individual (CoveredBPart) from its row: the responsible individual from the form's
+// row with the names cut, at the line's block, or another one from DetailSQL, all as stored, in
+// the open group.
+void addCovered(const Query& row, LineWriter& line, int first, int nameWidth)
 {
-    fields.push_back(LeftChars(master.asText("FirstName"), kNameWidth)); // 75
-    fields.push_back(master.asText("MiddleInitial"));                    // 76
-    fields.push_back(LeftChars(master.asText("LastName"), kNameWidth));  // 77
-    fields.push_back(master.asText("Suffix"));                           // 78
-    fields.push_back(master.asText("NameControl"));                      // 79
-    fields.emplace_back("IND");                                          // 80
-    fields.push_back(master.asText("TIN"));                              // 81
-    fields.push_back(BirthDateUnlessTin(master));                        // 82
-    AddMonthFlags(master, fields);                                       // 83-95
+    using P = CoveredBPart;
+    auto name = [&](std::string_view field) {
+        return nameWidth > 0 ? LeftChars(row.asText(field), nameWidth) : row.asText(field);
+    };
+    line.put(first + P::kFirstName, name("FirstName"));
+    line.put(first + P::kMiddleInitial, row.asText("MiddleInitial"));
+    line.put(first + P::kLastName, name("LastName"));
+    line.put(first + P::kSuffix, row.asText("Suffix"));
+    line.put(first + P::kNameControl, row.asText("NameControl"));
+    line.put(first + P::kTinType, "IND");
+    line.put(first + P::kTin, row.asText("TIN"));
+    line.put(first + P::kBirthDate, BirthDateUnlessTin(row));
+    AddMonthFlags(row, line, first + P::kMonths);
 }
 
-// One 21-value group per covered individual of the current row of DetailSQL, all as stored.
-void addCoveredIndividual(const Query& detail, Fields& fields)
-{
-    fields.push_back(detail.asText("FirstName"));     // +1
-    fields.push_back(detail.asText("MiddleInitial")); // +2
-    fields.push_back(detail.asText("LastName"));      // +3
-    fields.push_back(detail.asText("Suffix"));        // +4
-    fields.push_back(detail.asText("NameControl"));   // +5
-    fields.emplace_back("IND");                       // +6
-    fields.push_back(detail.asText("TIN"));           // +7
-    fields.push_back(BirthDateUnlessTin(detail));     // +8
-    AddMonthFlags(detail, fields);                    // +9 to +21
-}
+void addCoveredIndividual(const Query& detail, LineWriter& line) { addCovered(detail, line, 0, 0); }
 
 } // namespace
 
 void Build1095BTLine(YearQueries& queries, Fields& fields)
 {
+    using T = TLineB;
     const Query& client = queries.ClientSQL;
-    fields.reserve(fields.size() + kTLineValues);
-    fields.emplace_back("T");                                       // 1
-    fields.emplace_back(kTaxYear);                                  // 2
-    AddBusiness(client, fields);                                    // 3-7
-    AddAcaContact(client, fields);                                  // 8-12
-    AddFilerAddress(client, fields);                                // 13-25
-    fields.push_back(IntegerText(queries.MasterSQL.recordCount())); // 26: forms in this file
-    AddEmpty(fields, 3);                                            // 27-29
-    AddClosingValues(fields, kTLineClosingValues);                  // 30-31
+    LineWriter line(LayoutOf(Family::B1095, LineKind::T), fields);
+    line.put(T::kRecordType, "T");
+    line.put(T::kTaxYear, kTaxYear);
+    AddBusiness(client, line, T::kIssuer);
+    AddAcaContact(client, line, T::kContact);
+    AddFilerAddress(client, line, T::kIssuerAddress);
+    line.put(T::kFormsInFile, IntegerText(queries.MasterSQL.recordCount()));
+    line.emptyUntil(T::kFixedValues + 1);
+    line.close();
 }
 
 void Build1095BILine(YearQueries& queries, const std::string& clientId, Fields& fields)
 {
     const Query& master = queries.MasterSQL;
-    fields.reserve(fields.size() + kILineFixedValues);
-    fields.emplace_back("I");                          // 1
-    fields.push_back(IntegerText(master.recNo()));     // 2
-    addCorrectedBlock(master, fields);                 // 3-11
-    addResponsibleIndividual(master, fields);          // 12-23
-    addIndividualAddress(master, fields);              // 24-36
-    fields.push_back(master.asText("OriginOfPolicy")); // 37
+    LineWriter line(LayoutOf(Family::B1095, LineKind::I), fields);
+    line.put(L::kRecordType, "I");
+    line.put(L::kRecordNumber, IntegerText(master.recNo()));
+    addCorrectedBlock(master, line);
+    addResponsibleIndividual(master, line);
+    addIndividualAddress(master, line);
+    line.put(L::kOrigin, master.asText("OriginOfPolicy"));
     const bool sponsorFound = lookUpSponsor(queries);
-    addSponsorBlock(queries.SponsorSQL, sponsorFound, fields); // 38-55
-    addIssuerAsStored(queries.ClientSQL, fields);              // 56-74
-    addFirstCovered(master, fields);                           // 75-95
-    // 96 + 21k onwards: the other covered individuals, then the closing values at 96 + 21n, 97 + 21n
-    AddCoveredIndividuals(queries, Family::B1095, clientId, addCoveredIndividual, fields);
-    AddClosingValues(fields);
+    addSponsorBlock(queries.SponsorSQL, sponsorFound, line);
+    addIssuerAsStored(queries.ClientSQL, line);
+    addCovered(master, line, L::kFirstCovered, kNameWidth);
+    AddCoveredIndividuals(queries, Family::B1095, clientId, addCoveredIndividual, line);
+    line.close();
 }
 
 } // namespace korva

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/Records1095C.h"
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,56 +10,58 @@
 #include "util/Amount.h"
 #include "util/Text.h"
 
-// Both lines are written in position order, one statement per position or group; the number in
-// the comment at each statement is the value's position in the line. Every value is read by its
-// field name at its place, from the current row of the query named; nothing is kept from one
-// line to the next, so the run may hand us any row in any order.
+// Both lines are written in position order, each value at its name in the layout
+// (transmittal/Layout.h). Every value is read by its field name at its place, from the current row
+// of the query named; nothing is kept from one line to the next, so the run may hand us any row in
+// any order.
 
 namespace korva {
 
 namespace {
 
-constexpr std::size_t kTLineValues = 120;     // without the ALE members' groups
-constexpr std::size_t kILineFixedValues = 91; // without the covered individuals' groups
-
 // ---- The T line (Form 1094-C) ----
 
-// 1-11: the record, the corrected flag and the employer.
-void addTransmittalHead(const Query& client, const Query& t94c, Fields& fields)
+using T = TLineC;
+
+// The record, the corrected flag and the employer.
+void addTransmittalHead(const Query& client, const Query& t94c, LineWriter& line)
 {
-    fields.emplace_back("T");                            // 1
-    fields.emplace_back(kTaxYear);                       // 2
-    fields.push_back(Flag(t94c.asBoolean("Corrected"))); // 3
-    fields.push_back(TrimmedText(client, "Name1"));      // 4
-    AddEmpty(fields, 1);                                 // 5
-    fields.push_back(TrimmedText(client, "TIN"));        // 6
-    AddBusiness(client, fields);                         // 7-11
+    line.put(T::kRecordType, "T");
+    line.put(T::kTaxYear, kTaxYear);
+    line.put(T::kCorrected, Flag(t94c.asBoolean("Corrected")));
+    line.put(T::kEmployerName, TrimmedText(client, "Name1"));
+    line.emptyUntil(T::kEmployerEin);
+    line.put(T::kEmployerEin, TrimmedText(client, "TIN"));
+    AddBusiness(client, line, T::kEmployer);
 }
 
-// 30-52: the designated government entity filing for the employer; all empty unless DGE is set,
+// The designated government entity filing for the employer; all empty unless DGE is set,
 // whatever DGE data the client row holds.
-void addDesignatedEntity(const Query& client, const Query& t94c, Fields& fields)
+void addDesignatedEntity(const Query& client, const Query& t94c, LineWriter& line)
 {
     if (!t94c.asBoolean("DGE")) {
-        AddEmpty(fields, 23); // 30-52
+        line.emptyUntil(T::kFormsInFile);
         return;
     }
-    fields.push_back(TrimmedText(client, "DName1"));       // 30
-    fields.push_back(TrimmedText(client, "DName2"));       // 31
-    fields.push_back(TrimmedText(client, "DNameControl")); // 32
-    fields.emplace_back("BUS");                            // 33
-    fields.push_back(TrimmedText(client, "DEIN"));         // 34
-    AddAddressGroup(fields, DomesticAddress{.street1 = LeftTrimmed(client.asText("DStreet1"), kStreetWidth),
-                                            .street2 = LeftTrimmed(client.asText("DStreet2"), kStreetWidth),
-                                            .city = LeftTrimmed(client.asText("DCity"), kCityWidth),
-                                            .state = TrimmedText(client, "DState"),
-                                            .zip = TrimmedText(client, "DZip"),
-                                            .zipExt = TrimmedText(client, "DZipExt")}); // 35-47
-    fields.push_back(TrimmedText(client, "DFirstName"));                                // 48
-    fields.push_back(TrimmedText(client, "DMiddleInitial"));                            // 49
-    fields.push_back(TrimmedText(client, "DLastName"));                                 // 50
-    fields.push_back(TrimmedText(client, "DSuffix"));                                   // 51
-    fields.push_back(Telephone(client.asText("DTelephone")));                           // 52
+    using B = BusinessPart;
+    line.put(T::kDge + B::kName1, TrimmedText(client, "DName1"));
+    line.put(T::kDge + B::kName2, TrimmedText(client, "DName2"));
+    line.put(T::kDge + B::kNameControl, TrimmedText(client, "DNameControl"));
+    line.put(T::kDge + B::kEntityType, "BUS");
+    line.put(T::kDge + B::kEin, TrimmedText(client, "DEIN"));
+    AddAddressGroup(line, T::kDgeAddress,
+                    DomesticAddress{.street1 = LeftTrimmed(client.asText("DStreet1"), kStreetWidth),
+                                    .street2 = LeftTrimmed(client.asText("DStreet2"), kStreetWidth),
+                                    .city = LeftTrimmed(client.asText("DCity"), kCityWidth),
+                                    .state = TrimmedText(client, "DState"),
+                                    .zip = TrimmedText(client, "DZip"),
+                                    .zipExt = TrimmedText(client, "DZipExt")});
+    using P = ContactPart;
+    line.put(T::kDgeContact + P::kFirstName, TrimmedText(client, "DFirstName"));
+    line.put(T::kDgeContact + P::kMiddleInitial, TrimmedText(client, "DMiddleInitial"));
+    line.put(T::kDgeContact + P::kLastName, TrimmedText(client, "DLastName"));
+    line.put(T::kDgeContact + P::kSuffix, TrimmedText(client, "DSuffix"));
+    line.put(T::kDgeContact + P::kTelephone, Telephone(client.asText("DTelephone")));
 }
 
 // MEC offer indicator of a month: the Y box wins over the N box; neither box gives "0".
@@ -71,81 +72,90 @@ std::string mecIndicator(const Query& t94c, std::string_view key)
     return t94c.asBoolean(MonthField(key, "MECN")) ? "2" : "0";
 }
 
-// 55-113: the authoritative-transmittal figures. Only the authoritative transmittal carries
-// them; otherwise they are empty, except 56, which is then "0".
-void addAuthoritativeFigures(const Query& t94c, Fields& fields)
+// The authoritative-transmittal figures. Only the authoritative transmittal carries them;
+// otherwise they are empty, except the aggregated-group value, which is then "0".
+void addAuthoritativeFigures(const Query& t94c, LineWriter& line)
 {
     if (!t94c.asBoolean("ATran")) {
-        AddEmpty(fields, 1);          // 55
-        fields.emplace_back("0");     // 56
-        AddEmpty(fields, 2 + 3 + 52); // 57-113
+        line.emptyUntil(T::kAggregatedGroup);
+        line.put(T::kAggregatedGroup, "0");
+        line.emptyUntil(T::kEmployerAsStored);
         return;
     }
-    fields.push_back(IntegerText(t94c.asInteger("TotalALE"))); // 55
-    fields.emplace_back(t94c.asBoolean("MGroup") ? "1" : "2"); // 56
-    fields.push_back(Flag(t94c.asBoolean("QOM")));             // 57
-    fields.push_back(Flag(t94c.asBoolean("OM98")));            // 58
-    AddEmpty(fields, 3);                                       // 59-61
-    for (std::string_view key : MonthKeys) {                   // 62 + 4j to 65 + 4j
-        fields.push_back(mecIndicator(t94c, key));
-        fields.push_back(IntegerText(t94c.asInteger(MonthField(key, "FTC"))));
-        fields.push_back(IntegerText(t94c.asInteger(MonthField(key, "TEC"))));
-        fields.push_back(Flag(t94c.asBoolean(MonthField(key, "AGI"))));
+    line.put(T::kTotalForms, IntegerText(t94c.asInteger("TotalALE")));
+    line.put(T::kAggregatedGroup, t94c.asBoolean("MGroup") ? "1" : "2");
+    line.put(T::kQualifyingOffer, Flag(t94c.asBoolean("QOM")));
+    line.put(T::kOfferMethod98, Flag(t94c.asBoolean("OM98")));
+    line.emptyUntil(T::kMonthlyFigures);
+    using M = MonthlyFigurePart;
+    int first = T::kMonthlyFigures;
+    for (std::string_view key : MonthKeys) {
+        line.put(first + M::kMecIndicator, mecIndicator(t94c, key));
+        line.put(first + M::kFullTimeCount, IntegerText(t94c.asInteger(MonthField(key, "FTC"))));
+        line.put(first + M::kTotalCount, IntegerText(t94c.asInteger(MonthField(key, "TEC"))));
+        line.put(first + M::kAggregatedGroup, Flag(t94c.asBoolean(MonthField(key, "AGI"))));
+        first += M::kSize;
     }
 }
 
-// The other members of an aggregated ALE group, five values per ALEGROUP row in the order the
+// The other members of an aggregated ALE group, one group per ALEGROUP row in the order the
 // query yields them; written only by the authoritative transmittal of a group member.
-void addAleMembers(const Query& t94c, Query& aleGroup, Fields& fields)
+void addAleMembers(const Query& t94c, Query& aleGroup, LineWriter& line)
 {
     if (!t94c.asBoolean("ATran") || !t94c.asBoolean("MGroup"))
         return;
-    for (aleGroup.first(); !aleGroup.eof(); aleGroup.next())
-        AddBusiness(aleGroup, fields);
+    for (aleGroup.first(); !aleGroup.eof(); aleGroup.next()) {
+        line.openGroup();
+        AddBusiness(aleGroup, line, 0);
+        line.closeGroup();
+    }
 }
 
 // ---- The I line (Form 1095-C) ----
 
-// 3-11: the corrected-return block, nine values whether the form is corrected or not; a
-// corrected form's block ends with the employer's names and the employee's TIN.
-void addCorrectedBlock(const Query& master, const Query& client, Fields& fields)
+using L = ILineC;
+
+// The corrected-return block, nine values whether the form is corrected or not; a corrected
+// form's block ends with the employer's names and the employee's TIN.
+void addCorrectedBlock(const Query& master, const Query& client, LineWriter& line)
 {
-    fields.push_back(Flag(master.asBoolean("Corrected"))); // 3
+    line.put(L::kCorrected, Flag(master.asBoolean("Corrected")));
     if (!master.asBoolean("Corrected")) {
-        AddEmpty(fields, 8); // 4-11
+        line.emptyUntil(L::kTaxYear);
         return;
     }
-    AddCorrectedIndividual(master, fields);         // 4-8
-    fields.push_back(TrimmedText(client, "Name1")); // 9
-    fields.push_back(TrimmedText(client, "Name2")); // 10
-    fields.push_back(TrimmedText(master, "TIN"));   // 11
+    AddCorrectedIndividual(master, line, L::kCorrectedIndividual);
+    line.put(L::kCorrectedEmployerName1, TrimmedText(client, "Name1"));
+    line.put(L::kCorrectedEmployerName2, TrimmedText(client, "Name2"));
+    line.put(L::kCorrectedTin, TrimmedText(master, "TIN"));
 }
 
-// 12-18: the employee.
-void addEmployee(const Query& master, Fields& fields)
+// The employee.
+void addEmployee(const Query& master, LineWriter& line)
 {
-    fields.emplace_back(kTaxYear);                                         // 12
-    fields.push_back(LeftTrimmed(master.asText("FirstName"), kNameWidth)); // 13
-    fields.push_back(TrimmedText(master, "MiddleInitial"));                // 14
-    fields.push_back(LeftTrimmed(master.asText("LastName"), kNameWidth));  // 15
-    fields.push_back(TrimmedText(master, "Suffix"));                       // 16
-    fields.emplace_back("IND");                                            // 17
-    fields.push_back(TrimmedText(master, "TIN"));                          // 18
+    line.put(L::kTaxYear, kTaxYear);
+    line.put(L::kFirstName, LeftTrimmed(master.asText("FirstName"), kNameWidth));
+    line.put(L::kMiddleInitial, TrimmedText(master, "MiddleInitial"));
+    line.put(L::kLastName, LeftTrimmed(master.asText("LastName"), kNameWidth));
+    line.put(L::kSuffix, TrimmedText(master, "Suffix"));
+    line.put(L::kTinType, "IND");
+    line.put(L::kTin, TrimmedText(master, "TIN"));
 }
 
-// 19-31: the employee's address group, by the form's own Foreign flag.
-void addEmployeeAddress(const Query& master, Fields& fields)
+// The employee's address group, by the form's own Foreign flag.
+void addEmployeeAddress(const Query& master, LineWriter& line)
 {
     if (!master.asBoolean("Foreign")) {
-        AddAddressGroup(fields, DomesticAddress{.street1 = LeftTrimmed(master.asText("Street"), kStreetWidth),
-                                                .street2 = LeftTrimmed(master.asText("Street2"), kStreetWidth),
-                                                .city = TrimmedText(master, "City"),
-                                                .state = TrimmedText(master, "State"),
-                                                .zip = TrimmedText(master, "Zip"),
-                                                .zipExt = TrimmedText(master, "ZipExt")});
+        AddAddressGroup(line, L::kAddress,
+                        DomesticAddress{.street1 = LeftTrimmed(master.asText("Street"), kStreetWidth),
+                                        .street2 = LeftTrimmed(master.asText("Street2"), kStreetWidth),
+                                        .city = TrimmedText(master, "City"),
+                                        .state = TrimmedText(master, "State"),
+                                        .zip = TrimmedText(master, "Zip"),
+                                        .zipExt = TrimmedText(master, "ZipExt")});
         return;
     }
-    AddAddressGroup(fields,
+    AddAddressGroup(line, L::kAddress,
                     ForeignAddress{.street1 = LeftTrimmed(master.asText("Street"), kStreetWidth),
                                    .street2 = LeftTrimmed(master.asText("Street2"), kStreetWidth),
                                    .city = TrimmedText(master, "ForeignCity"),
@@ -154,38 +164,44 @@ void addEmployeeAddress(const Query& master, Fields& fields)
                                    .postalCode = TrimmedText(master, "ForeignPostalCode")});
 }
 
-// 32-48: the employer, its address and its ACA telephone.
-void addEmployer(const Query& client, Fields& fields)
+// The employer, its address and its ACA telephone.
+void addEmployer(const Query& client, LineWriter& line)
 {
-    fields.push_back(TrimmedText(client, "Name1"));             // 32
-    fields.push_back(TrimmedText(client, "Name2"));             // 33
-    fields.push_back(TrimmedText(client, "TIN"));               // 34
-    AddFilerAddress(client, fields);                            // 35-47
-    fields.push_back(Telephone(client.asText("ACATelephone"))); // 48
+    line.put(L::kEmployerName1, TrimmedText(client, "Name1"));
+    line.put(L::kEmployerName2, TrimmedText(client, "Name2"));
+    line.put(L::kEmployerEin, TrimmedText(client, "TIN"));
+    AddFilerAddress(client, line, L::kEmployerAddress);
+    line.put(L::kTelephone, Telephone(client.asText("ACATelephone")));
 }
 
-// 49-88: the plan start month and the three monthly rows of the offer table.
-void addOfferTable(const Query& master, Fields& fields)
+// The plan start month and the three monthly rows of the offer table: offer codes as stored,
+// employee shares, section 4980H codes.
+void addOfferTable(const Query& master, LineWriter& line)
 {
-    fields.push_back(ZeroPad(2, master.asText("PlanStart"))); // 49
-    for (std::string_view key : MonthKeys)                    // 50-62: offer codes as stored
-        fields.push_back(master.asText(MonthField(key, "C")));
-    for (std::string_view key : MonthKeys) // 63-75: employee shares
-        fields.push_back(FormatPremium(master.asText(MonthField(key, "C")), master.asCurrency(MonthField(key, "P"))));
-    for (std::string_view key : MonthKeys) // 76-88: section 4980H codes
-        fields.push_back(TrimmedText(master, MonthField(key, "H")));
+    line.put(L::kPlanStart, ZeroPad(2, master.asText("PlanStart")));
+    int k = 0;
+    for (std::string_view key : MonthKeys)
+        line.put(L::kOfferCodes + k++, master.asText(MonthField(key, "C")));
+    k = 0;
+    for (std::string_view key : MonthKeys)
+        line.put(L::kShares + k++,
+                 FormatPremium(master.asText(MonthField(key, "C")), master.asCurrency(MonthField(key, "P"))));
+    k = 0;
+    for (std::string_view key : MonthKeys)
+        line.put(L::kSafeHarborCodes + k++, TrimmedText(master, MonthField(key, "H")));
 }
 
-// One 18-value group per covered individual of the current row of DetailSQL, names trimmed but
+// One covered individual of the current row of DetailSQL, in the open group: names trimmed but
 // not cut; no suffix, no name control, no "IND".
-void addCoveredIndividual(const Query& detail, Fields& fields)
+void addCoveredIndividual(const Query& detail, LineWriter& line)
 {
-    fields.push_back(TrimmedText(detail, "FirstName"));     // +1
-    fields.push_back(TrimmedText(detail, "MiddleInitial")); // +2
-    fields.push_back(TrimmedText(detail, "LastName"));      // +3
-    fields.push_back(TrimmedText(detail, "TIN"));           // +4
-    fields.push_back(BirthDateUnlessTin(detail));           // +5
-    AddMonthFlags(detail, fields);                          // +6 to +18
+    using P = CoveredCPart;
+    line.put(P::kFirstName, TrimmedText(detail, "FirstName"));
+    line.put(P::kMiddleInitial, TrimmedText(detail, "MiddleInitial"));
+    line.put(P::kLastName, TrimmedText(detail, "LastName"));
+    line.put(P::kTin, TrimmedText(detail, "TIN"));
+    line.put(P::kBirthDate, BirthDateUnlessTin(detail));
+    AddMonthFlags(detail, line, P::kMonths);
 }
 
 } // namespace
@@ -194,37 +210,36 @@ void Build1095CTLine(YearQueries& queries, Fields& fields)
 {
     const Query& client = queries.ClientSQL;
     const Query& t94c = queries.T94CSQL;
-    fields.reserve(fields.size() + kTLineValues);
-    addTransmittalHead(client, t94c, fields);                       // 1-11
-    AddFilerAddress(client, fields);                                // 12-24
-    AddAcaContact(client, fields);                                  // 25-29
-    addDesignatedEntity(client, t94c, fields);                      // 30-52
-    fields.push_back(IntegerText(queries.MasterSQL.recordCount())); // 53: forms in this file
-    fields.push_back(Flag(t94c.asBoolean("ATran")));                // 54
-    addAuthoritativeFigures(t94c, fields);                          // 55-113
-    AddBusinessAsStored(client, fields);                            // 114-118
-    addAleMembers(t94c, queries.ALEGroupSQL, fields);               // 119 + 5k onwards
-    AddClosingValues(fields);                                       // 119 + 5n, 120 + 5n
+    LineWriter line(LayoutOf(Family::C1095, LineKind::T), fields);
+    addTransmittalHead(client, t94c, line);
+    AddFilerAddress(client, line, T::kEmployerAddress);
+    AddAcaContact(client, line, T::kContact);
+    addDesignatedEntity(client, t94c, line);
+    line.put(T::kFormsInFile, IntegerText(queries.MasterSQL.recordCount()));
+    line.put(T::kAuthoritative, Flag(t94c.asBoolean("ATran")));
+    addAuthoritativeFigures(t94c, line);
+    AddBusinessAsStored(client, line, T::kEmployerAsStored);
+    addAleMembers(t94c, queries.ALEGroupSQL, line);
+    line.close();
 }
 
 void Build1095CILine(YearQueries& queries, const std::string& clientId, Fields& fields)
 {
     const Query& master = queries.MasterSQL;
     const Query& client = queries.ClientSQL;
-    fields.reserve(fields.size() + kILineFixedValues);
-    fields.emplace_back("I");                                // 1
-    fields.push_back(IntegerText(master.recNo()));           // 2
-    addCorrectedBlock(master, client, fields);               // 3-11
-    addEmployee(master, fields);                             // 12-18
-    addEmployeeAddress(master, fields);                      // 19-31
-    addEmployer(client, fields);                             // 32-48
-    addOfferTable(master, fields);                           // 49-88
-    fields.push_back(Flag(master.asBoolean("SelfInsured"))); // 89
-    // 90 + 18k onwards: the covered individuals of a self-insured form, then the closing values
-    // at 90 + 18n, 91 + 18n
+    LineWriter line(LayoutOf(Family::C1095, LineKind::I), fields);
+    line.put(L::kRecordType, "I");
+    line.put(L::kRecordNumber, IntegerText(master.recNo()));
+    addCorrectedBlock(master, client, line);
+    addEmployee(master, line);
+    addEmployeeAddress(master, line);
+    addEmployer(client, line);
+    addOfferTable(master, line);
+    line.put(L::kSelfInsured, Flag(master.asBoolean("SelfInsured")));
+    // The covered individuals of a self-insured form, then the closing values.
     if (master.asBoolean("SelfInsured"))
-        AddCoveredIndividuals(queries, Family::C1095, clientId, addCoveredIndividual, fields);
-    AddClosingValues(fields);
+        AddCoveredIndividuals(queries, Family::C1095, clientId, addCoveredIndividual, line);
+    line.close();
 }
 
 } // namespace korva

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "sampledb/YearDbWriter.h"
+#include "transmittal/Layout.h"
 
 namespace korva::sample {
 
@@ -171,6 +172,17 @@ constexpr std::array<const char*, 24> kLastNames = {"ADAMS",  "BAKER",  "CLARK",
 
 using Forms = std::vector<FaultForm>;
 
+// Where the planted faults stand: by their names in the layouts.
+using A = AddressPart;
+using BT = TLineB;
+using BI = ILineB;
+using CT = TLineC;
+using CI = ILineC;
+
+// A part of the first covered individual group of an I line.
+constexpr int coveredC(int part) { return CI::kFixedValues + 1 + part; }
+constexpr int coveredB(int part) { return BI::kFixedValues + 1 + part; }
+
 void setMonthly(Row& form, const char* suffix, int month, Value value)
 {
     setField(form, std::string(MonthKeys[static_cast<std::size_t>(month)]) + suffix, std::move(value));
@@ -188,47 +200,47 @@ Forms formsOfC()
         };
     };
     return {
-        {"tin-invalid", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "901004567"); }},
-        {"tin-missing", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", Null{}); }},
-        {"tin-format", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "90112345"); }},
-        {"tin-suspicious", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "999999999"); }},
-        {"address-missing", 21, [](Row& f, auto&, auto&) { setField(f, "City", Null{}); }},
-        {"zip-format", 23, [](Row& f, auto&, auto&) { setField(f, "Zip", "2003"); }},
-        {"foreign-address-missing", 27,
+        {"tin-invalid", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "901004567"); }},
+        {"tin-missing", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", Null{}); }},
+        {"tin-format", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "90112345"); }},
+        {"tin-suspicious", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "999999999"); }},
+        {"address-missing", CI::kAddress + A::kCity, [](Row& f, auto&, auto&) { setField(f, "City", Null{}); }},
+        {"zip-format", CI::kAddress + A::kZip, [](Row& f, auto&, auto&) { setField(f, "Zip", "2003"); }},
+        {"foreign-address-missing", CI::kAddress + A::kForeignCity,
          [](Row& f, auto&, auto&) {
              makeForeign(f);
              setField(f, "ForeignCity", Null{});
          }},
-        {"country-code", 28,
+        {"country-code", CI::kAddress + A::kCountry,
          [](Row& f, auto&, auto&) {
              makeForeign(f);
              setField(f, "CountryCode", "U1");
          }},
-        {"birth-date", 94, covered([](Row& p) {
+        {"birth-date", coveredC(CoveredCPart::kBirthDate), covered([](Row& p) {
              setField(p, "TIN", Null{});
              setField(p, "BirthDate", "2020-05-01");
          })},
-        {"covered-tin-missing", 93, covered([](Row& p) {
+        {"covered-tin-missing", coveredC(CoveredCPart::kTin), covered([](Row& p) {
              setField(p, "TIN", Null{});
              setField(p, "BirthDate", Null{});
          })},
-        {"covered-no-month", 95, covered([](Row& p) { setField(p, "JTD", 0); })},
-        {"offer-code", 50, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1Z"); }},
-        {"offer-code-later", 50, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1L"); }},
-        {"offer-code-missing", 50,
+        {"covered-no-month", coveredC(CoveredCPart::kMonths), covered([](Row& p) { setField(p, "JTD", 0); })},
+        {"offer-code", CI::kOfferCodes, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1Z"); }},
+        {"offer-code-later", CI::kOfferCodes, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1L"); }},
+        {"offer-code-missing", CI::kOfferCodes,
          [](Row& f, auto&, auto&) {
              setMonthly(f, "C", 0, Null{});
              setMonthly(f, "H", 0, Null{});
              for (int m = 1; m < 12; ++m)
                  setMonthly(f, "C", m, "1A");
          }},
-        {"offer-code-conflict", 51, [](Row& f, auto&, auto&) { setMonthly(f, "C", 1, "1A"); }},
-        {"share-missing", 63, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1b"); }},
-        {"safe-harbor", 76, [](Row& f, auto&, auto&) { setMonthly(f, "H", 0, "2I"); }},
-        {"plan-start", 49, [](Row& f, auto&, auto&) { setField(f, "PlanStart", "13"); }},
-        {"printable", 14, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "\xC9"); }},
+        {"offer-code-conflict", CI::kOfferCodes + 1, [](Row& f, auto&, auto&) { setMonthly(f, "C", 1, "1A"); }},
+        {"share-missing", CI::kShares, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1b"); }},
+        {"safe-harbor", CI::kSafeHarborCodes, [](Row& f, auto&, auto&) { setMonthly(f, "H", 0, "2I"); }},
+        {"plan-start", CI::kPlanStart, [](Row& f, auto&, auto&) { setField(f, "PlanStart", "13"); }},
+        {"printable", CI::kMiddleInitial, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "\xC9"); }},
         {"", 0, [](Row& f, auto&, auto&) { setField(f, "TIN", "955123456"); }},
-        {"ssn-duplicate", 18, [](Row& f, auto&, auto&) { setField(f, "TIN", "955123456"); }},
+        {"ssn-duplicate", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "955123456"); }},
     };
 }
 
@@ -248,39 +260,40 @@ Forms formsOfB()
         };
     };
     return {
-        {"tin-invalid", 22, [](Row& f, auto&, auto&) { setField(f, "TIN", "666123456"); }},
-        {"tin-format", 22, [](Row& f, auto&, auto&) { setField(f, "TIN", "12345"); }},
-        {"tin-suspicious", 22, [](Row& f, auto&, auto&) { setField(f, "TIN", "123456789"); }},
-        {"name-missing", 13, [](Row& f, auto&, auto&) { setField(f, "FirstName", Null{}); }},
-        {"name-form", 13, [](Row& f, auto&, auto&) { setField(f, "FirstName", "J.R."); }},
-        {"printable", 14, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "\xD1"); }},
-        {"address-missing", 24, [](Row& f, auto&, auto&) { setField(f, "Street", Null{}); }},
-        {"street-form", 24, [](Row& f, auto&, auto&) { setField(f, "Street", "12 MAIN ST, APT 4"); }},
-        {"zip-format", 29, [](Row& f, auto&, auto&) { setField(f, "ZipExt", "12"); }},
-        {"foreign-address-missing", 33,
+        {"tin-invalid", BI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "666123456"); }},
+        {"tin-format", BI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "12345"); }},
+        {"tin-suspicious", BI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "123456789"); }},
+        {"name-missing", BI::kFirstName, [](Row& f, auto&, auto&) { setField(f, "FirstName", Null{}); }},
+        {"name-form", BI::kFirstName, [](Row& f, auto&, auto&) { setField(f, "FirstName", "J.R."); }},
+        {"printable", BI::kMiddleInitial, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "\xD1"); }},
+        {"address-missing", BI::kAddress + A::kStreet1, [](Row& f, auto&, auto&) { setField(f, "Street", Null{}); }},
+        {"street-form", BI::kAddress + A::kStreet1,
+         [](Row& f, auto&, auto&) { setField(f, "Street", "12 MAIN ST, APT 4"); }},
+        {"zip-format", BI::kAddress + A::kZipExt, [](Row& f, auto&, auto&) { setField(f, "ZipExt", "12"); }},
+        {"foreign-address-missing", BI::kAddress + A::kCountry,
          [](Row& f, auto&, auto&) {
              makeForeign(f);
              setField(f, "CountryCode", Null{});
          }},
-        {"country-code", 33,
+        {"country-code", BI::kAddress + A::kCountry,
          [](Row& f, auto&, auto&) {
              makeForeign(f);
              setField(f, "CountryCode", "U");
          }},
-        {"birth-date", 103, covered([](Row& p) {
+        {"birth-date", coveredB(CoveredBPart::kBirthDate), covered([](Row& p) {
              setField(p, "TIN", Null{});
              setField(p, "BirthDate", "1890-01-01");
          })},
-        {"covered-tin-missing", 102, covered([](Row& p) {
+        {"covered-tin-missing", coveredB(CoveredBPart::kTin), covered([](Row& p) {
              setField(p, "TIN", Null{});
              setField(p, "BirthDate", Null{});
          })},
-        {"origin-code", 37, [](Row& f, auto&, auto&) { setField(f, "OriginOfPolicy", "G"); }},
-        {"sponsor-missing", 38, sponsored("NOSUCH")},
-        {"ein-format", 41, sponsored("SF1")},
-        {"ein-prefix", 41, sponsored("SF2")},
-        {"business-name-missing", 38, sponsored("SF3")},
-        {"state-code", 46, sponsored("SF4")},
+        {"origin-code", BI::kOrigin, [](Row& f, auto&, auto&) { setField(f, "OriginOfPolicy", "G"); }},
+        {"sponsor-missing", BI::kSponsorName1, sponsored("NOSUCH")},
+        {"ein-format", BI::kSponsorEin, sponsored("SF1")},
+        {"ein-prefix", BI::kSponsorEin, sponsored("SF2")},
+        {"business-name-missing", BI::kSponsorName1, sponsored("SF3")},
+        {"state-code", BI::kSponsorAddress + A::kState, sponsored("SF4")},
     };
 }
 
@@ -324,15 +337,15 @@ std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
     setField(c, "DEIN", "12345678");
     setField(c, "DState", "XX");
     db.insert("CLIENT", c);
-    planted.insert(planted.end(), {{"FAULTC", "ein-prefix", 0, 6},
-                                   {"FAULTC", "name-control", 0, 9},
-                                   {"FAULTC", "street-form", 0, 12},
-                                   {"FAULTC", "name-missing", 0, 25},
-                                   {"FAULTC", "name-form", 0, 27},
-                                   {"FAULTC", "phone-format", 0, 29},
-                                   {"FAULTC", "business-name-missing", 0, 30},
-                                   {"FAULTC", "ein-format", 0, 34},
-                                   {"FAULTC", "state-code", 0, 38}});
+    planted.insert(planted.end(), {{"FAULTC", "ein-prefix", 0, CT::kEmployerEin},
+                                   {"FAULTC", "name-control", 0, CT::kEmployer + BusinessPart::kNameControl},
+                                   {"FAULTC", "street-form", 0, CT::kEmployerAddress + A::kStreet1},
+                                   {"FAULTC", "name-missing", 0, CT::kContact + ContactPart::kFirstName},
+                                   {"FAULTC", "name-form", 0, CT::kContact + ContactPart::kLastName},
+                                   {"FAULTC", "phone-format", 0, CT::kContact + ContactPart::kTelephone},
+                                   {"FAULTC", "business-name-missing", 0, CT::kDge + BusinessPart::kName1},
+                                   {"FAULTC", "ein-format", 0, CT::kDge + BusinessPart::kEin},
+                                   {"FAULTC", "state-code", 0, CT::kDgeAddress + A::kState}});
     const Forms formsC = formsOfC();
     Row t = transmittalRow("FAULTC", 1, true, false); // 1 form filed, fewer than the file holds
     setField(t, "JTDMECY", 0);                        // offers neither all year nor in December
@@ -341,9 +354,11 @@ std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
     setMonthly(t, "FTC", 3, 70); // March: 70 full-time of 60 employees
     setMonthly(t, "TEC", 3, 60);
     db.insert("T94C", t);
-    planted.insert(planted.end(), {{"FAULTC", "forms-filed-below-file", 0, 55},
-                                   {"FAULTC", "mec-indicator-missing", 0, 62},
-                                   {"FAULTC", "full-time-above-total", 0, 75}});
+    planted.insert(planted.end(),
+                   {{"FAULTC", "forms-filed-below-file", 0, CT::kTotalForms},
+                    {"FAULTC", "mec-indicator-missing", 0, CT::kMonthlyFigures + MonthlyFigurePart::kMecIndicator},
+                    {"FAULTC", "full-time-above-total", 0,
+                     CT::kMonthlyFigures + 3 * MonthlyFigurePart::kSize + MonthlyFigurePart::kFullTimeCount}});
     addForms(db, Family::C1095, "FAULTC", formsC, planted);
 
     // FAULTG: an aggregated ALE group that lists no member, and an employer without its EIN.
@@ -351,7 +366,8 @@ std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
     setField(g, "TIN", Null{});
     db.insert("CLIENT", g);
     db.insert("T94C", transmittalRow("FAULTG", 1, false, true));
-    planted.insert(planted.end(), {{"FAULTG", "ein-missing", 0, 6}, {"FAULTG", "ale-members-missing", 0, 56}});
+    planted.insert(planted.end(), {{"FAULTG", "ein-missing", 0, CT::kEmployerEin},
+                                   {"FAULTG", "ale-members-missing", 0, CT::kAggregatedGroup}});
     addForms(db, Family::C1095, "FAULTG", {{"", 0, [](Row&, auto&, auto&) {}}}, planted);
 
     // FAULTB: the issuer, its sponsors and its forms.
@@ -360,9 +376,9 @@ std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
     setField(b, "NameControl", "A.B");
     setField(b, "ACATelephone", "12345");
     db.insert("CLIENT", b);
-    planted.insert(
-        planted.end(),
-        {{"FAULTB", "name-control", 0, 5}, {"FAULTB", "ein-missing", 0, 7}, {"FAULTB", "phone-format", 0, 12}});
+    planted.insert(planted.end(), {{"FAULTB", "name-control", 0, BT::kIssuer + BusinessPart::kNameControl},
+                                   {"FAULTB", "ein-missing", 0, BT::kIssuer + BusinessPart::kEin},
+                                   {"FAULTB", "phone-format", 0, BT::kContact + ContactPart::kTelephone}});
     Row sf1 = sponsorRow("SF1");
     setField(sf1, "EIN", "123");
     Row sf2 = sponsorRow("SF2");
