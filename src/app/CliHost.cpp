@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include <QCryptographicHash>
 
@@ -17,27 +16,6 @@ namespace korva {
 namespace {
 
 constexpr int kBarWidth = 30;
-
-// The size and, when asked, the SHA-256 of the file as it is on disk now.
-void measure(WrittenFile& file, bool hash)
-{
-    std::ifstream in(platform::FileSystemPath(file.path), std::ios::binary);
-    if (!in)
-        throw KorvaError(file.path + ": written, but cannot be read back to report it");
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        const std::streamsize n = in.gcount();
-        file.bytes += static_cast<std::uint64_t>(n);
-        if (hash && n > 0)
-            sha256.addData(QByteArrayView(buffer, static_cast<qsizetype>(n)));
-    }
-    if (in.bad())
-        throw KorvaError(file.path + ": written, but cannot be read back to report it");
-    if (hash)
-        file.sha256 = sha256.result().toHex().toStdString();
-}
 
 void writeStderr(const std::string& text)
 {
@@ -86,6 +64,8 @@ void CliHost::clientStarted(const std::string& clientId, int forms)
 {
     endBar();
     ++m_index;
+    m_fileBytes = 0;
+    m_sha256.reset();
     m_client = clientId;
     m_status = "client " + std::to_string(m_index) + (m_settings.clientsAtMost ? " of at most " : " of ") +
                std::to_string(std::max(m_settings.clients, m_index)) + ": WORKING ON " + clientId;
@@ -107,14 +87,32 @@ void CliHost::formWritten()
         drawBar();
 }
 
+// The file's bytes as they go into it: its size and, for the JSON report, its SHA-256.
+void CliHost::fileBytes(std::string_view bytes)
+{
+    m_fileBytes += bytes.size();
+    if (m_settings.json)
+        m_sha256.addData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
 void CliHost::fileSaved(const std::string& path)
 {
     endBar();
-    WrittenFile file{path, m_client, m_total, 0, {}};
-    measure(file, m_settings.json);
+    WrittenFile file{path, m_client, m_total, m_fileBytes, {}};
+    if (m_settings.json)
+        file.sha256 = m_sha256.result().toHex().toStdString();
+    m_sha256.reset();
+    m_fileBytes = 0;
     m_written.push_back(std::move(file));
     if (!m_settings.json)
         WriteStdout(path + "\n");
+}
+
+// Said even when quiet: a file in the user's folder was removed.
+void CliHost::notice(const std::string& text)
+{
+    endBar();
+    WriteError(text);
 }
 
 void CliHost::printSummary() const

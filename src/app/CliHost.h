@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QCryptographicHash>
+
 #include "transmittal/RunHost.h"
 #include "util/Dialogs.h"
 
@@ -51,7 +53,9 @@ public:
     void runStarted() override {}
     void clientStarted(const std::string& clientId, int forms) override;
     void formWritten() override;
+    void fileBytes(std::string_view bytes) override;
     void fileSaved(const std::string& path) override;
+    void notice(const std::string& text) override;
     void runEnded(RunEnd) override { endBar(); }
 
     void beep(BeepKind) override {}
@@ -74,6 +78,8 @@ private:
     Settings m_settings;
     std::chrono::steady_clock::time_point m_started;
     std::vector<WrittenFile> m_written;
+    std::uint64_t m_fileBytes = 0; // of the file being written
+    QCryptographicHash m_sha256{QCryptographicHash::Sha256};
     std::string m_client;
     int m_index = 0; // of the current client, from 1
     bool m_barShown = false;

@@ -86,30 +86,66 @@ void IgnoreBrokenPipe();
 
 // ---- The durable save ----------------------------------------------------------------------
 
-// One file saved durably and atomically under `name` in `folder`, written as a stream:
+// The chosen folder of a run, opened at its first use and held open until the Folder goes: every
+// file of the run is made relative to that one handle, so that a folder renamed, or replaced by a
+// link, while the run goes on changes nothing about where the files go. Opened for search only
+// where the folder may be written but not listed.
+class Folder {
+public:
+    explicit Folder(const std::string& path);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::string& path() const;
+
+    // A file that no save into this folder may replace, under any name (the open year database).
+    void keepOff(const FileIdentity& file);
+
+    // Removes the temporary files that an earlier run, ended by force (SIGKILL, a power cut), left
+    // in the folder: only names of our own pattern, regular files of the running user, older than
+    // this Folder and held by no running save. Returns their full paths; nothing when the folder
+    // cannot be opened or listed (the first save then says why).
+    std::vector<std::string> removeStaleTemporaries();
+
+    class Impl;
+
+private:
+    friend class DurableFile;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// One file saved durably and atomically under `name` in a folder, written as a stream:
 //
 //     DurableFile file(folder, name);   // checks the target, opens a temporary file in folder
 //     file.append(bytes); ...           // any number of pieces
 //     file.commit();                    // the new file replaces the old name, durably
 //
 // Guarantees:
-// - Everything happens inside `folder`: the temporary file is created there and renamed over
-//   `name` relative to the folder opened once, so a link planted at `name` is replaced, never
-//   followed. A `name` that exists as anything but a regular file (symbolic link, folder, FIFO,
-//   device, socket) is refused by the constructor, before anything is written.
-// - A new file is readable and writable by its owner only, whatever the umask; a replaced file's
-//   mode (and where the process may, its owner and group) carries over. A hard-linked file is
-//   replaced by a new file: its other names keep the old content.
+// - Everything happens inside the folder, through the handle it was opened with: the temporary
+//   file is created there and renamed over `name` relative to it, so a link planted at `name` is
+//   replaced, never followed. A `name` that exists as anything but a regular file (symbolic
+//   link, folder, FIFO, device, socket), or is a file kept off (Folder::keepOff), is refused by
+//   the constructor, before anything is written.
+// - The new file belongs to the running user, readable and writable by that user only, whatever
+//   the umask; where it replaces a file the same user owns, that file's group and group bits
+//   carry over (never a bit for others, nor setuid, setgid or sticky). On a file system without
+//   modes (FAT) a refused mode change of the just-created file is no failure.
+// - A hard-linked file is replaced by a new file: its other names keep the old content.
 // - commit() checks every write, syncs the file's data once, renames it over `name` and syncs the
 //   folder: when it returns, the file survives a power cut. Any failure throws KorvaError
 //   ("Cannot write <path>: <reason>"), removes the temporary file and leaves the old file intact.
 // - Without commit() (an exception, abort(), destruction) the temporary file is removed and the old
-//   file stays as it was. SIGINT, SIGTERM and SIGHUP remove a named temporary file before the
-//   program ends with the signal's usual status.
+//   file stays as it was. SIGINT, SIGQUIT, SIGTERM and SIGHUP remove a named temporary file before
+//   the program ends with the signal's usual status; a file past the size limit (SIGXFSZ) is a
+//   failed write ("File too large").
 class DurableFile {
 public:
-    // `folder` is the chosen folder (with or without a final separator); `name` a plain file name.
+    // `folder` is the chosen folder (with or without a final separator), opened for this file
+    // alone; `name` a plain file name.
     DurableFile(const std::string& folder, const std::string& name);
+    // The same in a folder held for a whole run.
+    DurableFile(Folder& folder, const std::string& name);
     ~DurableFile();
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
@@ -125,6 +161,10 @@ public:
 
     // Drops the temporary file; the old file stays. Safe to call more than once.
     void abort() noexcept;
+
+    // Test hook: called once the file is in place, before the folder is synced (a test plants a
+    // FIFO or a link at the name there). Empty outside the tests.
+    static void (*afterReplaceForTests)(const std::string& path);
 
     class Impl;
 

@@ -12,6 +12,7 @@
 // Events flow back up only through this interface; the core never touches a widget.
 
 #include <string>
+#include <string_view>
 
 namespace korva {
 
@@ -33,9 +34,16 @@ public:
     virtual void clientStarted(const std::string& clientId, int forms) = 0;
     // One I line is done.
     virtual void formWritten() = 0;
+    // The bytes of the current client's file, in order, as they go into it (korva-cli counts and
+    // hashes them for its report: a file is never read back by its name, which might lead to
+    // another file by then). Nothing by default.
+    virtual void fileBytes(std::string_view bytes) { (void)bytes; }
     // The client's file is complete at this path. The run goes on to the next client only when
     // this returns (the window's success message is modal).
     virtual void fileSaved(const std::string& path) = 0;
+    // Something the user should know that is no error (a temporary file left by an earlier run
+    // that was ended by force was removed). Nothing by default.
+    virtual void notice(const std::string& text) { (void)text; }
     // Always the last event, after the last file or at the first error (the error then passes
     // on to the host's caller); the queries are closed already.
     virtual void runEnded(RunEnd how) = 0;

@@ -74,6 +74,9 @@ struct TransmittalFileWriter::Impl {
     Impl(const std::string& folderText, const std::string& name)
         : file(folderText, name)
     {}
+    Impl(platform::Folder& folder, const std::string& name)
+        : file(folder, name)
+    {}
 };
 
 namespace {
@@ -88,6 +91,11 @@ std::string checkedName(const std::string& folderText, std::string_view clientId
 TransmittalFileWriter::TransmittalFileWriter(const std::string& folderText, std::string_view clientId,
                                              std::string_view formText)
     : m_impl(std::make_unique<Impl>(folderText, checkedName(folderText, clientId, formText)))
+{}
+
+TransmittalFileWriter::TransmittalFileWriter(platform::Folder& folder, std::string_view clientId,
+                                             std::string_view formText)
+    : m_impl(std::make_unique<Impl>(folder, checkedName(folder.path(), clientId, formText)))
 {}
 
 TransmittalFileWriter::~TransmittalFileWriter() = default;

@@ -10,6 +10,10 @@
 
 namespace korva {
 
+namespace platform {
+class Folder;
+}
+
 // The finished lines of the file being built, T line first, without their line ends.
 using Lines = std::vector<std::string>;
 
@@ -45,6 +49,8 @@ std::string SaveTransmittalFile(const std::string& folderText, std::string_view 
 class TransmittalFileWriter {
 public:
     TransmittalFileWriter(const std::string& folderText, std::string_view clientId, std::string_view formText);
+    // The same in a folder that the run holds open from its first file to its last.
+    TransmittalFileWriter(platform::Folder& folder, std::string_view clientId, std::string_view formText);
     ~TransmittalFileWriter();
     TransmittalFileWriter(const TransmittalFileWriter&) = delete;
     TransmittalFileWriter& operator=(const TransmittalFileWriter&) = delete;

@@ -6,6 +6,7 @@
 
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
+#include "platform/Platform.h"
 #include "transmittal/ClientLines.h"
 #include "transmittal/ClientList.h"
 #include "transmittal/RunHost.h"
@@ -22,20 +23,22 @@ namespace {
 // client and of each form. The file is published (commit) only after the reading has ended.
 class FileLines : public LineConsumer {
 public:
-    FileLines(RunHost& host, Family family, const std::string& folderText)
+    FileLines(RunHost& host, Family family, platform::Folder& folder)
         : m_host(host)
         , m_family(family)
-        , m_folderText(folderText)
+        , m_folder(folder)
     {}
 
     void clientOpened(const std::string& clientId, int forms) override
     {
         m_host.clientStarted(clientId, forms);
-        m_file.emplace(m_folderText, clientId, NamesOf(m_family).formText);
+        m_file.emplace(m_folder, clientId, NamesOf(m_family).formText);
     }
     void lineBuilt(BuiltLine& built) override
     {
         m_file->addLine(built.line);
+        m_host.fileBytes(built.line);
+        m_host.fileBytes("\r\n");
         if (built.recordNumber > 0)
             m_host.formWritten();
     }
@@ -45,7 +48,7 @@ public:
 private:
     RunHost& m_host;
     Family m_family;
-    const std::string& m_folderText;
+    platform::Folder& m_folder;
     std::optional<TransmittalFileWriter> m_file;
 };
 
@@ -53,11 +56,11 @@ private:
 // published, so that no read lock is held while the host waits for the user (the product could
 // not save its own data meanwhile).
 void writeClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& id,
-                 const std::string& folderText)
+                 platform::Folder& folder)
 {
     if (const std::string refusal = ClientIdRefusal(id, NamesOf(family).formText); !refusal.empty())
         ErrorAbort(host.dialogs(), "Client " + Echoed(id) + " cannot be written: " + refusal);
-    FileLines file(host, family, folderText);
+    FileLines file(host, family, folder);
     BuildClientLines(db, q, family, id, host.dialogs(), file);
     file.save();
 }
@@ -82,12 +85,21 @@ bool readListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family fa
     return true;
 }
 
+// The chosen folder is held open from the first file to the last, and never takes the open year
+// database's place; temporary files that an earlier run, ended by force, left there go first.
 template <typename WriteClients>
-void run(YearQueries& queries, RunHost& host, WriteClients writeClients)
+void run(YearDatabase& db, YearQueries& queries, RunHost& host, const std::string& folderText,
+         WriteClients writeClients)
 {
     host.runStarted();
     try {
-        writeClients();
+        platform::Folder folder(folderText);
+        if (const auto database = platform::IdentityOf(db.fileName()))
+            folder.keepOff(*database);
+        for (const std::string& path : folder.removeStaleTemporaries())
+            host.notice("removed " + EscapeControlBytes(path) +
+                        ", a temporary file left by an earlier run that was ended");
+        writeClients(folder);
     } catch (...) {
         queries.closeAll();
         host.runEnded(RunEnd::Failed);
@@ -102,10 +114,10 @@ void run(YearQueries& queries, RunHost& host, WriteClients writeClients)
 void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
                        const std::vector<ClientItem>& items, const std::string& folderText)
 {
-    run(queries, host, [&] {
+    run(db, queries, host, folderText, [&](platform::Folder& folder) {
         for (const ClientItem& item : items) {
             if (item.checked)
-                writeClient(db, queries, host, family, item.id, folderText);
+                writeClient(db, queries, host, family, item.id, folder);
         }
     });
 }
@@ -113,11 +125,11 @@ void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Fa
 void WriteAllTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Family family,
                           const std::string& folderText)
 {
-    run(queries, host, [&] {
+    run(db, queries, host, folderText, [&](platform::Folder& folder) {
         std::vector<std::string> tableNames;
         ClientTables(db, NamesOf(family).masterPrefix, tableNames);
         for (const std::string& tableName : tableNames) {
-            FileLines file(host, family, folderText);
+            FileLines file(host, family, folder);
             if (readListedClient(db, queries, host, family, tableName, file))
                 file.save();
         }

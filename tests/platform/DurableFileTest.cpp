@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -87,9 +92,10 @@ TEST_F(DurableSave, WithoutCommitTheOldFileStaysAndNothingIsLeft)
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
 }
 
-// Files with SSNs are their owner's alone: 0600 whatever the umask; a replaced file keeps the mode
-// (and owner and group) it was given.
-TEST_F(DurableSave, NewFilesAreOwnerOnlyAndReplacedFilesKeepTheirModeAndOwner)
+// Files with SSNs are their writer's alone: 0600 whatever the umask. An old file of the same user
+// lends its group bits, nothing more; a file someone else planted at the name lends nothing, and
+// the new file belongs to the user who saves.
+TEST_F(DurableSave, NewFilesAreTheUsersAloneAndAnOldFileLendsAtMostItsGroupBits)
 {
     for (const mode_t umaskValue : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
         fs::remove(target());
@@ -98,19 +104,182 @@ TEST_F(DurableSave, NewFilesAreOwnerOnlyAndReplacedFilesKeepTheirModeAndOwner)
         ::umask(previous);
         EXPECT_EQ(statOf(target()).st_mode & 07777, 0600u) << "umask " << umaskValue;
     }
-    ::chmod(target().c_str(), 0640);
     const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(target().c_str(), 65534, 65534), 0);
+    struct Case {
+        const char* name;
+        mode_t oldMode;
+        bool foreignOwner; // planted by another user (needs root to stage)
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"own, group may read", 0640, false, 0640}, {"own, open to all", 0666, false, 0660},
+        {"own, every bit", 07777, false, 0660},     {"own, owner only", 0600, false, 0600},
+        {"planted, open to all", 0666, true, 0600}, {"planted, setuid and setgid", 06777, true, 0600},
+    };
+    for (const Case& c : cases) {
+        if (c.foreignOwner && !root)
+            continue;
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(target(), "old");
+        if (c.foreignOwner) {
+            ASSERT_EQ(::chown(target().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(target().c_str(), c.oldMode), 0);
+        save(folder(), "T.txt", "newer");
+        const struct stat replaced = statOf(target());
+        EXPECT_EQ(replaced.st_mode & 07777, c.expected);
+        EXPECT_EQ(replaced.st_uid, ::geteuid());
+        EXPECT_EQ(replaced.st_gid, c.foreignOwner ? ::getegid() : statOf(folder()).st_gid);
+        EXPECT_EQ(ReadFileBytes(target()), "newer");
     }
-    save(folder(), "T.txt", "newer");
-    const struct stat replaced = statOf(target());
-    EXPECT_EQ(replaced.st_mode & 07777, 0640u);
-    if (root) {
-        EXPECT_EQ(replaced.st_uid, 65534u);
-        EXPECT_EQ(replaced.st_gid, 65534u);
+}
+
+// FAT and other file systems without modes refuse a mode change (ENOSYS through FUSE, EPERM where
+// the mount refuses chmod): the just-created file is saved all the same.
+TEST_F(DurableSave, ARefusedModeChangeOfTheNewFileIsNoFailure)
+{
+    for (const int error : {ENOSYS, EPERM, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        WriteFileBytes(target(), "old");
+        const ChildOutcome outcome = RunInChild([&] {
+            FailSystemCall(SYS_fchmod, error);
+            save(folder(), "T.txt", "new");
+            return std::string("saved");
+        });
+        EXPECT_EQ(outcome.text, "saved");
+        EXPECT_EQ(ReadFileBytes(target()), "new");
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
     }
-    EXPECT_EQ(ReadFileBytes(target()), "newer");
+}
+
+// The folder of a run is held from its first file to its last: renamed meanwhile, with a link to
+// another folder put at its old path, it still receives every file.
+TEST_F(DurableSave, AFolderRenamedDuringARunStillReceivesItsFiles)
+{
+    fs::create_directory(dir.path() / "out");
+    fs::create_directory(dir.path() / "elsewhere");
+    platform::Folder held((dir.path() / "out").string());
+    DurableFile first(held, "A.txt");
+    first.append("a");
+    first.commit();
+    fs::rename(dir.path() / "out", dir.path() / "moved");
+    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "out");
+    DurableFile second(held, "B.txt");
+    second.append("b");
+    second.commit();
+    EXPECT_EQ(namesIn(dir.path() / "moved"), (std::set<std::string>{"A.txt", "B.txt"}));
+    EXPECT_TRUE(namesIn(dir.path() / "elsewhere").empty());
+    EXPECT_EQ(second.path(), dir.file("out/B.txt"));
+}
+
+// A file kept off (the open year database) is refused under its own name and under any other
+// name that reaches it (a hard link), before anything is written.
+TEST_F(DurableSave, AFileKeptOffIsNeverReplaced)
+{
+    const std::string database = dir.file("FW2019.abs");
+    WriteFileBytes(database, "database");
+    fs::create_hard_link(database, dir.path() / "100_2019_1095C_DC.txt");
+    platform::Folder held(folder());
+    held.keepOff(*platform::IdentityOf(database));
+    for (const char* name : {"FW2019.abs", "100_2019_1095C_DC.txt"}) {
+        SCOPED_TRACE(name);
+        try {
+            DurableFile file(held, name);
+            ADD_FAILURE() << "no refusal";
+        } catch (const KorvaError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write " + dir.file(name) +
+                                                 ": it is the year database that is open; choose another folder");
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(database), "database");
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"FW2019.abs", "100_2019_1095C_DC.txt"}));
+}
+
+// A drop folder that its user may write but not list (0300) takes files; a name as long as the
+// file system allows is saved, since the temporary file's name is short whatever the target's.
+TEST_F(DurableSave, AWriteOnlyFolderAndTheLongestNameAreSaved)
+{
+    const fs::path drop = dir.path() / "drop";
+    fs::create_directory(drop);
+    const std::string longest = std::string(251, 'n') + ".txt";
+    fs::permissions(dir.path(), fs::perms(0755)); // the other user must reach the folder
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(drop.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        const ChildOutcome outcome = RunInChild([&] {
+            if (!unnamed)
+                RefuseUnnamedTemporaryFiles();
+            if (::geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                return std::string("cannot drop root");
+            save(drop.string(), "T.txt", "dropped");
+            save(drop.string(), longest, "long");
+            return std::string("saved");
+        });
+        EXPECT_EQ(outcome.text, "saved");
+    }
+    ASSERT_EQ(::chmod(drop.c_str(), 0700), 0);
+    EXPECT_EQ(namesIn(drop), (std::set<std::string>{"T.txt", longest}));
+    EXPECT_EQ(ReadFileBytes((drop / longest).string()), "long");
+}
+
+// Past the file size limit (ulimit -f) the save fails with the system's reason instead of the
+// program being ended by SIGXFSZ, and no temporary file is left.
+TEST_F(DurableSave, AFileSizeLimitIsAFailedSaveNotAnEndedProgram)
+{
+    WriteFileBytes(target(), "old");
+    const ChildOutcome outcome = RunInChild([&] {
+        RefuseUnnamedTemporaryFiles();
+        const rlimit limit{8192, 8192};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("cannot limit the file size");
+        save(folder(), "T.txt", std::string(1 << 20, 'n'));
+        return std::string("saved");
+    });
+    EXPECT_TRUE(WIFEXITED(outcome.status)) << outcome.status;
+    EXPECT_EQ(outcome.text, "Cannot write " + target() + ": File too large");
+    EXPECT_EQ(ReadFileBytes(target()), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
+}
+
+// What a run ended by force (SIGKILL, a power cut) left in the folder goes at the next run: only
+// our own temporary names, regular files of this user, older than the run and held by no save.
+TEST_F(DurableSave, StaleTemporaryFilesOfAnEndedRunAreRemovedAndNothingElse)
+{
+    const auto plant = [&](const std::string& name, bool old) {
+        WriteFileBytes(dir.file(name), "x");
+        if (old) {
+            const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+            EXPECT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    };
+    plant(".korva-a1b2c3.tmp", true);                                                    // stale: removed
+    plant(".korva-zzzzzz.tmp", true);                                                    // stale: removed
+    plant(".korva-new000.tmp", false);                                                   // newer than the run
+    plant(".korva-a1b2c.tmp", true);                                                     // not our pattern
+    plant(".korva-A1B2C3.tmp", true);                                                    // not our pattern (upper case)
+    plant(".T.txt.a1b2c3", true);                                                        // not our pattern
+    plant(".korva-held00.tmp", true);                                                    // a running save holds it
+    fs::create_symlink(dir.file(".korva-a1b2c3.tmp"), dir.path() / ".korva-link00.tmp"); // not a file
+    if (::geteuid() == 0) {
+        plant(".korva-other0.tmp", true); // another user's
+        ASSERT_EQ(::chown(dir.file(".korva-other0.tmp").c_str(), 65534, 65534), 0);
+    }
+    const int held = ::open(dir.file(".korva-held00.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::set<std::string> before = namesIn(dir.path());
+
+    platform::Folder folder(this->folder());
+    const std::vector<std::string> removed = folder.removeStaleTemporaries();
+    ::close(held);
+
+    EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()),
+              (std::set<std::string>{dir.file(".korva-a1b2c3.tmp"), dir.file(".korva-zzzzzz.tmp")}));
+    before.erase(".korva-a1b2c3.tmp");
+    before.erase(".korva-zzzzzz.tmp");
+    EXPECT_EQ(namesIn(dir.path()), before);
 }
 
 // The name is replaced by a new file: the other name of a hard link keeps the old content.
@@ -161,14 +330,16 @@ TEST_F(DurableSave, WithoutUnnamedTemporaryFilesTheNamedFallbackSavesAndCleansUp
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"T.txt"});
 }
 
-// An interrupted run (Ctrl+C, kill, a closed terminal) removes the named temporary file and then
+// An interrupted run (Ctrl+C, Ctrl+\\, kill, a closed terminal) removes the named temporary file and then
 // ends with the signal's usual status; the old file stays.
 TEST_F(DurableSave, AnInterruptRemovesTheNamedTemporaryFileAndEndsWithTheSignal)
 {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         WriteFileBytes(target(), "old");
         const ChildOutcome outcome = RunInChild([&] {
+            const rlimit noCore{0, 0}; // SIGQUIT would dump a core
+            setrlimit(RLIMIT_CORE, &noCore);
             RefuseUnnamedTemporaryFiles();
             DurableFile file(folder(), "T.txt");
             file.append(std::string(1 << 20, 'n'));

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "transmittal/RunHost.h"
@@ -18,6 +20,8 @@ public:
     std::vector<std::string> events;
     // Called with each event as it is recorded; for a message, while it is up.
     std::function<void(const std::string&)> onEvent;
+    // Each saved file's bytes as the run handed them to the host, in order.
+    std::vector<std::string> savedBytes;
 
     Dialogs& dialogs() override { return *this; }
     void runStarted() override { record("started"); }
@@ -26,7 +30,13 @@ public:
         record("client " + clientId + " " + std::to_string(forms));
     }
     void formWritten() override { record("form"); }
-    void fileSaved(const std::string& path) override { record("saved " + path); }
+    void fileBytes(std::string_view bytes) override { m_bytes.append(bytes); }
+    void fileSaved(const std::string& path) override
+    {
+        savedBytes.push_back(std::exchange(m_bytes, {}));
+        record("saved " + path);
+    }
+    void notice(const std::string& text) override { record("notice " + text); }
     void runEnded(RunEnd how) override { record(how == RunEnd::Completed ? "ended" : "failed"); }
 
     void beep(BeepKind) override {}
@@ -43,6 +53,7 @@ public:
     void error(const std::string& text) override { record("error " + text); }
 
 private:
+    std::string m_bytes;
     void record(const std::string& event)
     {
         events.push_back(event);

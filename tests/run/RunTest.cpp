@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "db/DbError.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
+#include "platform/Platform.h"
 #include "run/RecordingHost.h"
 #include "run/RunFixture.h"
 #include "support/TempDir.h"
@@ -257,6 +259,43 @@ TEST_F(RunTest, OtherErrorsPassOnAfterCleanUp)
         EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
         expectAllClosed();
     }
+}
+
+// The open year database is never a target, under a client's file name in the output folder (a
+// hard link there) or any other: the run ends before anything is written.
+TEST_F(RunTest, TheOpenYearDatabaseIsNeverReplaced)
+{
+    const std::string before = ReadFileBytes(DbPath());
+    std::filesystem::create_hard_link(DbPath(), pathOf("10"));
+    try {
+        run({{"2", true}, {"10", true}});
+        ADD_FAILURE() << "the database was replaced";
+    } catch (const KorvaError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write " + pathOf("10") + ": it is the year database that is open; choose another folder");
+    }
+    EXPECT_EQ(ReadFileBytes(DbPath()), before);
+    EXPECT_EQ(m_host.events.back(), "failed");
+}
+
+// What the host is told of a saved file comes from the bytes as they went into it, never from a
+// file reached again by its name: a FIFO put at the name once the file is in place changes nothing.
+std::string g_movedTo;
+void plantFifoAtTheName(const std::string& path)
+{
+    std::filesystem::rename(path, g_movedTo);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+TEST_F(RunTest, TheHostHearsTheBytesAsWrittenNotWhatLaterStandsAtTheName)
+{
+    g_movedTo = (m_out.path() / "moved.txt").string();
+    platform::DurableFile::afterReplaceForTests = plantFifoAtTheName;
+    run({{"10", true}});
+    platform::DurableFile::afterReplaceForTests = nullptr;
+    ASSERT_EQ(m_host.savedBytes.size(), 1u);
+    EXPECT_EQ(m_host.savedBytes[0], ReadFileBytes(g_movedTo));
+    EXPECT_EQ(m_host.events.back(), "ended");
 }
 
 // An existing file is replaced without a question, and a second run writes the same bytes.

@@ -10,7 +10,7 @@ namespace korva::platform::posix {
 
 namespace {
 
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterrupts[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 // Read by the handler: only plain data, set while the signals are held.
 volatile sig_atomic_t g_recorded = 0;

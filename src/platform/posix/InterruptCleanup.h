@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A named temporary file must not outlive an interrupted run: while one exists, SIGINT, SIGTERM
+// A named temporary file must not outlive an interrupted run: while one exists, SIGINT, SIGQUIT, SIGTERM
 // and SIGHUP remove it before the program ends with the signal's usual status. One file at a time
 // (the program saves one file after another on one thread).
 
@@ -9,7 +9,7 @@
 
 namespace korva::platform::posix {
 
-// Holds SIGINT, SIGTERM and SIGHUP back for its lifetime, so that creating or renaming a temporary
+// Holds SIGINT, SIGQUIT, SIGTERM and SIGHUP back for its lifetime, so that creating or renaming a temporary
 // file and recording it happen as one step for a signal handler.
 class InterruptsHeld {
 public:
@@ -23,7 +23,7 @@ private:
 };
 
 // Records the temporary file `name` in the folder `folderFd` for removal on an interrupt.
-// Call with interrupts held. Installs the handlers the first time, for each of the three signals
+// Call with interrupts held. Installs the handlers the first time, for each of the four signals
 // whose disposition is still the default (an ignored SIGHUP under nohup stays ignored).
 void RemoveOnInterrupt(int folderFd, const char* name) noexcept;
 
