@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "transmittal/ClientList.h"
 #include "util/Errors.h"
+#include "util/Escape.h"
 
 namespace korva {
 
@@ -61,7 +62,7 @@ CheckOptions parse(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') {
             if (arg != "check" || commandSeen)
-                throw CliUsageError("unexpected argument \"" + arg + "\"");
+                throw CliUsageError("unexpected argument \"" + Echoed(arg) + "\"");
             commandSeen = true;
             continue;
         }
@@ -81,14 +82,14 @@ CheckOptions parse(const std::vector<std::string>& args)
             continue;
         }
         if (!takesValue(name) || name == "--output")
-            throw CliUsageError("unknown option \"" + arg + "\" for check");
+            throw CliUsageError("unknown option \"" + Echoed(arg) + "\" for check");
         if (!value) {
             if (i + 1 >= args.size())
-                throw CliUsageError("option " + name + " needs a value");
+                throw CliUsageError("option " + Echoed(name) + " needs a value");
             value = args[++i];
         }
         if (value->empty())
-            throw CliUsageError("option " + name + " needs a value");
+            throw CliUsageError("option " + Echoed(name) + " needs a value");
         if (name == "--database") {
             if (databaseSeen)
                 throw CliUsageError("option --database given twice");

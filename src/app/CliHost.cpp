@@ -10,6 +10,7 @@
 #include "app/JsonText.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"
+#include "util/Escape.h"
 
 namespace korva {
 
@@ -68,7 +69,7 @@ void CliHost::clientStarted(const std::string& clientId, int forms)
     m_sha256.reset();
     m_client = clientId;
     m_status = "client " + std::to_string(m_index) + (m_settings.clientsAtMost ? " of at most " : " of ") +
-               std::to_string(std::max(m_settings.clients, m_index)) + ": WORKING ON " + clientId;
+               std::to_string(std::max(m_settings.clients, m_index)) + ": WORKING ON " + EscapeControlBytes(clientId);
     m_total = forms;
     m_completed = 0;
     if (m_settings.quiet)

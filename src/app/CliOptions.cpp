@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "util/Escape.h"
+
 namespace korva {
 
 // Laid out as help2man reads it: usage lines, sections ending in ":", options with two blanks
@@ -87,7 +89,7 @@ struct Parser {
         familySeen = true;
         const std::optional<Family> chosen = FamilyOfLabel(value);
         if (!chosen)
-            throw CliUsageError("unknown family \"" + value + "\" (use 1095-B or 1095-C)");
+            throw CliUsageError("unknown family \"" + Echoed(value) + "\" (use 1095-B or 1095-C)");
         options.family = *chosen;
     }
 
@@ -115,7 +117,7 @@ struct Parser {
         if ((name == "--help" || name == "-h" || name == "--version" || name == "--all" || name == "--quiet" ||
              name == "-q") &&
             inlineValue)
-            throw CliUsageError("option " + name + " takes no value");
+            throw CliUsageError("option " + Echoed(name) + " takes no value");
         if (name == "--help" || name == "-h") {
             options.command = CliOptions::Command::Help;
             return false;
@@ -143,7 +145,7 @@ struct Parser {
         else if (name == "--client")
             options.clients.push_back(valueOf(name, inlineValue));
         else
-            throw CliUsageError("unknown option \"" + arg + "\"");
+            throw CliUsageError("unknown option \"" + Echoed(arg) + "\"");
         return true;
     }
 

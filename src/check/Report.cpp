@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "util/Escape.h"
+
 namespace korva {
 
 namespace {
@@ -13,22 +15,8 @@ std::string plural(int n, std::string_view word)
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
-// Bytes a terminal would not show as they are, as \xHH.
-std::string visible(std::string_view value)
-{
-    std::string out;
-    for (char c : value) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u > 126 || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
+// Bytes a terminal would not show as they are (Windows-1252 letters included), escaped.
+std::string visible(std::string_view value) { return EscapeControlBytes(value, HighBytes::Escaped); }
 
 std::string csvCell(std::string_view text)
 {

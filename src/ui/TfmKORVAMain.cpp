@@ -28,6 +28,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/MainWindowGeometry.h"
 #include "ui/MeterBar.h"
+#include "util/Escape.h"
 #include "util/Text.h"
 
 namespace korva {
@@ -318,7 +319,7 @@ void TfmKORVAMain::runStarted()
 void TfmKORVAMain::clientStarted(const std::string& clientId, int forms)
 {
     SetRecordTotal(forms);
-    SetStatus("WORKING ON " + clientId);
+    SetStatus("WORKING ON " + EscapeControlBytes(clientId));
     setMeter(m_recordTotal, 0);
     letPaintsThrough();
 }

@@ -3,7 +3,7 @@
 
 namespace korva {
 
-std::string EscapeControlBytes(std::string_view text)
+std::string EscapeControlBytes(std::string_view text, HighBytes high)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -24,7 +24,7 @@ std::string EscapeControlBytes(std::string_view text)
             out += "\\n";
             break;
         default:
-            if (byte < 32 || byte == 127) {
+            if (byte < 32 || byte == 127 || (byte > 127 && high == HighBytes::Escaped)) {
                 out += "\\x";
                 out += kHex[byte >> 4];
                 out += kHex[byte & 0xF];
@@ -39,8 +39,8 @@ std::string EscapeControlBytes(std::string_view text)
 std::string Echoed(std::string_view value)
 {
     if (value.size() <= kEchoBytes)
-        return std::string(value);
-    return std::string(value.substr(0, kEchoBytes)) + "...";
+        return EscapeControlBytes(value);
+    return EscapeControlBytes(value.substr(0, kEchoBytes)) + "...";
 }
 
 } // namespace korva

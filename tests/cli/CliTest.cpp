@@ -197,6 +197,33 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
     EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
 }
 
+// Control bytes given on the command line reach the terminal escaped as `list` escapes them,
+// never raw (an ESC sequence could rewrite the terminal).
+TEST_F(CliTest, ControlBytesInArgumentsAreEscapedInMessages)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"list", "--database", DbPath(), "--family", "1095-C", "--x\x1b[2J"}, "unknown option \"--x\\x1B[2J\""},
+        {{"list", "--database", DbPath(), "--family", "10\r95\t"}, "unknown family \"10\\r95\\t\""},
+        {write({"--client", "A\x1b]0;t\x07\x7f"}), "Client A\\x1B]0;t\\x07\\x7F cannot be written"},
+        {write({"--client", "L\nF"}), "Client L\\nF cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const CliResult r = cli(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        // Line ends only between korva-cli's own lines.
+        EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(),
+                                [](char b) { return (static_cast<unsigned char>(b) < 32 && b != '\n') || b == 127; }),
+                  0)
+            << r.err;
+    }
+}
+
 TEST_F(CliTest, HelpAndVersion)
 {
     const CliResult help = cli({"write", "--help"});

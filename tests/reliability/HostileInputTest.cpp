@@ -4,9 +4,11 @@
 // paths or SQL neither leave the chosen folder nor change the database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reliability/ReliabilitySupport.h"
@@ -22,6 +24,10 @@ const std::string kNul("\0", 1);
 const std::string kLongName(10000, 'z');
 const std::string kName1 = "  Acme | \"Sons\"\r\n\tInc\xe9\x80  ";
 const std::string kTin = "52" + kNul + "1";
+
+// Ids with control bytes, as a terminal would obey them, and as messages must show them.
+const std::vector<std::pair<std::string, std::string>> kControlIds{
+    {"E\x1b[2J", "E\\x1B[2J"}, {"C\rR\nL", "C\\rR\\nL"}, {"T\tD\x7f", "T\\tD\\x7F"}};
 
 // Ids whose tables and client rows exist: some are valid file names, some are not.
 const std::vector<std::string> kOddIds{"x' OR '1'='1", "semi; DROP TABLE CLIENT; --", "a]b", "O\"Q", "../up", "%s%n"};
@@ -61,6 +67,8 @@ void writeHostileFixture(FixtureDb& file)
     file.writer().insert("T94C", {{"Id", "TEXTCOUNT"}, {"ATran", 1}, {"TotalALE", "lots"}});
 
     for (const std::string& id : kOddIds)
+        addClientWithForm(file, id);
+    for (const auto& [id, shown] : kControlIds)
         addClientWithForm(file, id);
     file.finish();
 }
@@ -193,6 +201,26 @@ TEST_F(HostileInput, IdsShapedAsPathsOrSqlStayInTheFolder)
     expected.push_back("out");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(TreeEntries(m_root.path()), expected);
+}
+
+// A client id with control bytes, read from the database or asked for, is named in the run's
+// messages escaped as `list` shows it; no event of the run carries a control byte.
+TEST_F(HostileInput, ControlBytesInIdsAreEscapedInEveryMessage)
+{
+    for (const auto& [id, shown] : kControlIds) {
+        SCOPED_TRACE(shown);
+        m_host.events.clear();
+        EXPECT_EQ(run({id}), "abort");
+        bool named = false;
+        for (const std::string& event : m_host.events) {
+            named = named || event.find("Client " + shown + " cannot be written") != std::string::npos;
+            EXPECT_EQ(std::count_if(event.begin(), event.end(),
+                                    [](char b) { return static_cast<unsigned char>(b) < 32 || b == 127; }),
+                      0)
+                << event;
+        }
+        EXPECT_TRUE(named) << ::testing::PrintToString(m_host.events);
+    }
 }
 
 } // namespace
