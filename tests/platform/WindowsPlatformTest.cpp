@@ -163,6 +163,37 @@ TEST(WindowsDurableFile, AnAbandonedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(readBytes(dir.path() / "100_2019_1095C_DC.txt"), "old");
 }
 
+// One folder held for a run: the longest name a file system keeps is saved (the temporary file's
+// name is short whatever the target's), and a file kept off (the open year database) is refused
+// under any name that reaches it, before anything is written.
+TEST(WindowsDurableFile, HeldFolderSavesTheLongestNameAndNeverReplacesAFileKeptOff)
+{
+    TempDir dir;
+    platform::Folder held(utf8(dir.path()));
+    const std::string longest = std::string(251, 'n') + ".txt";
+    platform::DurableFile file(held, longest);
+    file.append(kBytes);
+    file.commit();
+    EXPECT_EQ(readBytes(dir.path() / longest), kBytes);
+
+    writeBytes(dir.path() / "FW2019.abs", "database");
+    ASSERT_TRUE(
+        CreateHardLinkW((dir.path() / "100_2019_1095C_DC.txt").c_str(), (dir.path() / "FW2019.abs").c_str(), nullptr));
+    held.keepOff(*platform::IdentityOf(utf8(dir.path() / "FW2019.abs")));
+    for (const char* name : {"FW2019.abs", "100_2019_1095C_DC.txt"}) {
+        SCOPED_TRACE(name);
+        try {
+            platform::DurableFile refused(held, name);
+            ADD_FAILURE() << "no refusal";
+        } catch (const KorvaError& e) {
+            EXPECT_NE(std::string(e.what()).find("it is the year database that is open"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(readBytes(dir.path() / "FW2019.abs"), "database");
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"100_2019_1095C_DC.txt", "FW2019.abs", longest}));
+}
+
 // Volume serial number and file index: two names of one file agree, a file put in its place does not.
 TEST(WindowsFileIdentity, TellsFilesApartByVolumeAndIndex)
 {
