@@ -25,6 +25,7 @@
 #include "transmittal/ClientList.h"
 #include "transmittal/TransmittalFile.h"
 #include "util/Errors.h"
+#include "util/Escape.h"
 
 namespace korva {
 namespace {
@@ -229,10 +230,10 @@ TEST_F(RunTest, IdThatIsNoFileNameEndsRun)
         EXPECT_THROW(WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", false}, {id, true}, {"2", true}},
                                        FolderText(folder.string())),
                      SilentAbort);
-        EXPECT_EQ(
-            m_host.events,
-            (std::vector<std::string>{
-                "started", "error Client " + id + " cannot be written: its id is not a valid file name.", "failed"}));
+        EXPECT_EQ(m_host.events, (std::vector<std::string>{"started",
+                                                           "error Client " + EscapeControlBytes(id) +
+                                                               " cannot be written: its id is not a valid file name.",
+                                                           "failed"}));
         EXPECT_EQ(folderEntries(m_out.path()), std::vector<std::string>{"out"});
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }

@@ -135,6 +135,20 @@ TEST_F(SaveTransmittal, RefusesClientIdsThatWouldMisplaceTheFile)
     EXPECT_TRUE(namesIn(dir.path() / "out").empty());
 }
 
+// The longest id whose file name the system keeps is written (its temporary file's name is no
+// longer); one byte more is refused by name, before anything is written, and the pre-filing check
+// reports the same reason.
+TEST_F(SaveTransmittal, TheLongestIdIsWrittenAndOneByteMoreIsRefused)
+{
+    const std::string longest(237, 'L'); // + "_2019_1095C_DC.txt": 255 bytes
+    EXPECT_EQ(ClientIdRefusal(longest, "1095C"), "");
+    Lines lines{"T|2019|"};
+    const std::string path = SaveTransmittalFile(folder(), longest, "1095C", lines);
+    EXPECT_EQ(ReadFileBytes(path), "T|2019|\r\n");
+    EXPECT_EQ(ClientIdRefusal(longest + "L", "1095C"),
+              "its id is not a valid file name (the name is longer than the 255 bytes a file name may have)");
+}
+
 // A file the user may write, in a folder the user may not: an in-place overwrite would succeed,
 // an atomic save must fail and leave the old file as it was.
 TEST_F(SaveTransmittal, ReadOnlyFolderKeepsTheOldFile)

@@ -25,6 +25,7 @@ namespace {
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 constexpr mode_t kGroupBits = S_IRGRP | S_IWGRP;
+constexpr std::size_t kLongestName = 255; // bytes of one file name on the usual file systems
 
 std::string systemReason(int error) { return std::generic_category().message(error); }
 
@@ -107,6 +108,8 @@ std::string FileNameFault(std::string_view name)
         return "the path holds a NUL character";
     if (!validUtf8(name))
         return "the name is not valid in this system's file-name encoding";
+    if (name.size() > kLongestName)
+        return "the name is longer than the " + std::to_string(kLongestName) + " bytes a file name may have";
     return {};
 }
 

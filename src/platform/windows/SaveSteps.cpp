@@ -21,6 +21,8 @@ namespace korva::platform {
 
 namespace {
 
+constexpr std::size_t kLongestName = 255; // UTF-16 units of one file name
+
 [[noreturn]] void failWith(DWORD error) { throw steps::StepFailure{win::SystemMessage(error)}; }
 
 // A handle, closed when its owner goes.
@@ -108,11 +110,14 @@ std::string FileNameFault(std::string_view name)
         return "the path holds a NUL character";
     if (!plainWindowsName(name))
         return "not a file name Windows can keep";
+    std::size_t units = 0;
     try {
-        (void)win::Wide(name);
+        units = win::Wide(name).size();
     } catch (const KorvaError&) {
         return "the name is not valid UTF-8 text";
     }
+    if (units > kLongestName)
+        return "the name is longer than the " + std::to_string(kLongestName) + " characters a file name may have";
     return {};
 }
 
