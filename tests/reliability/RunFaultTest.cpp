@@ -9,12 +9,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include "platform/Platform.h"
 #include "reliability/ReliabilitySupport.h"
 #include "support/Fixture.h"
 
@@ -161,6 +164,37 @@ TEST_F(RunFaults, FolderAndDiskFaultsStopTheRunCleanly)
             EXPECT_EQ(TreeEntries(folder), expected) << "no partial or temporary file";
         }
     }
+}
+
+// What the host is told of each saved file (korva-cli's size and SHA-256) comes from the bytes as
+// they went into it, never from a file reached again by its name: a FIFO put at the name once
+// the file is in place (it would block a reader for ever) changes nothing, and the run goes on.
+void plantFifoAtTheName(const std::string& path)
+{
+    fs::rename(path, path + ".moved");
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make a FIFO");
+}
+
+TEST_F(RunFaults, AFifoPlantedAfterTheRenameChangesNothingTheHostHears)
+{
+    const fs::path folder = m_out.path() / "fifo";
+    fs::create_directory(folder);
+    const std::string dbPath = s_db->path();
+    const std::string outcome = InChild(
+        [&] {
+            platform::DurableFile::afterReplaceForTests = plantFifoAtTheName;
+            RecordingHost host;
+            const std::string run = RunClients(dbPath, kClients, Family::C1095, FolderText(folder.string()), host);
+            std::string heard;
+            for (std::size_t i = 0; i < host.savedBytes.size(); ++i)
+                heard += host.savedBytes[i] == s_reference[kClients[i]] ? "same " : "other ";
+            return run + ": " + heard;
+        },
+        30);
+    EXPECT_EQ(outcome, "ok: same same same ");
+    for (const std::string& id : kClients)
+        EXPECT_EQ(ReadFileBytes((folder / (FileOf(id) + ".moved")).string()), s_reference[id]) << id;
 }
 
 // With root, a small tmpfs gives a real "No space left on device" in the middle of a file.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <sqlcipher/sqlite3.h>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -277,26 +276,6 @@ TEST_F(RunTest, TheOpenYearDatabaseIsNeverReplaced)
     }
     EXPECT_EQ(ReadFileBytes(DbPath()), before);
     EXPECT_EQ(m_host.events.back(), "failed");
-}
-
-// What the host is told of a saved file comes from the bytes as they went into it, never from a
-// file reached again by its name: a FIFO put at the name once the file is in place changes nothing.
-std::string g_movedTo;
-void plantFifoAtTheName(const std::string& path)
-{
-    std::filesystem::rename(path, g_movedTo);
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-}
-
-TEST_F(RunTest, TheHostHearsTheBytesAsWrittenNotWhatLaterStandsAtTheName)
-{
-    g_movedTo = (m_out.path() / "moved.txt").string();
-    platform::DurableFile::afterReplaceForTests = plantFifoAtTheName;
-    run({{"10", true}});
-    platform::DurableFile::afterReplaceForTests = nullptr;
-    ASSERT_EQ(m_host.savedBytes.size(), 1u);
-    EXPECT_EQ(m_host.savedBytes[0], ReadFileBytes(g_movedTo));
-    EXPECT_EQ(m_host.events.back(), "ended");
 }
 
 // An existing file is replaced without a question, and a second run writes the same bytes.
