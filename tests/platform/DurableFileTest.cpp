@@ -250,10 +250,10 @@ TEST_F(DurableSave, StaleTemporaryFilesOfAnEndedRunAreRemovedAndNothingElse)
 {
     const auto plant = [&](const std::string& name, bool old) {
         WriteFileBytes(dir.file(name), "x");
-        if (old) {
-            const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-            EXPECT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        }
+        // An hour before or after now, clear of the second in which the run begins.
+        const time_t when = old ? 1000000000 : ::time(nullptr) + 3600;
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
     plant(".korva-a1b2c3.tmp", true);                                                    // stale: removed
     plant(".korva-zzzzzz.tmp", true);                                                    // stale: removed
