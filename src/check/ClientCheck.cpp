@@ -55,6 +55,13 @@ void ClientCheck::line(std::string_view finished)
     checkLineRules(values, kind);
     if (kind == LineKind::I && m_family == Family::C1095)
         checkDuplicateSsn(values);
+    if (kind == LineKind::I) {
+        const int corrected = m_family == Family::C1095 ? ILineC::kCorrected : ILineB::kCorrected;
+        if (values.at(corrected) == "1")
+            m_correctedRecords.push_back(m_record);
+        else
+            ++m_originals;
+    }
 }
 
 void ClientCheck::checkSites(const LineValues& values, LineKind kind)
@@ -110,8 +117,29 @@ void ClientCheck::checkDuplicateSsn(const LineValues& values)
                "The same employee SSN is on another form of this file (record " + std::to_string(it->second) + ")");
 }
 
+// The IRS takes corrected forms in a transmission of their own: a file that holds both is
+// accepted, but its corrections are not processed as such.
+void ClientCheck::checkCorrectedBesideOriginals()
+{
+    if (m_correctedRecords.empty() || m_originals == 0)
+        return;
+    constexpr std::size_t kListed = 10;
+    std::string records;
+    for (std::size_t k = 0; k < m_correctedRecords.size() && k < kListed; ++k)
+        records += (k == 0 ? "" : ", ") + std::to_string(m_correctedRecords[k]);
+    if (m_correctedRecords.size() > kListed)
+        records += " and " + std::to_string(m_correctedRecords.size() - kListed) + " more";
+    const int position = m_family == Family::C1095 ? ILineC::kCorrected : ILineB::kCorrected;
+    report("corrected-mixed", Severity::Warning, true, position, "corrected form", "1", false,
+           "Corrected forms stand beside original ones; the IRS takes corrections in a file of their own "
+           "(corrected: record " +
+               records + "; " + std::to_string(m_originals) + " original)",
+           m_correctedRecords.front());
+}
+
 void ClientCheck::finish()
 {
+    checkCorrectedBesideOriginals();
     // The run refuses such a client before it reads it: the check says so, in the run's words.
     const std::string refusal = ClientIdRefusal(m_clientId, NamesOf(m_family).formText);
     if (!refusal.empty())
@@ -131,18 +159,20 @@ void ClientCheck::finish()
 }
 
 void ClientCheck::report(std::string_view ruleId, Severity severity, bool perForm, int position, std::string_view field,
-                         std::string_view value, bool tin, std::string message)
+                         std::string_view value, bool tin, std::string message, int record)
 {
+    if (record < 0)
+        record = m_record;
     std::string key(ruleId);
     key.append(1, '\0').append(field).append(1, '\0').append(value).append(1, '\0');
-    key += perForm ? std::to_string(m_record) : std::string("client");
+    key += perForm ? std::to_string(record) : std::string("client");
     if (!m_reported.insert(std::move(key)).second)
         return;
     Finding f;
     f.ruleId = std::string(ruleId);
     f.severity = severity;
     f.clientId = m_clientId;
-    f.record = position == 0 ? 0 : m_record;
+    f.record = position == 0 ? 0 : record;
     f.position = position;
     f.field = std::string(field);
     f.value = tin ? MaskTin(value) : std::string(value);

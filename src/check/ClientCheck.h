@@ -40,8 +40,10 @@ private:
     void checkSites(const LineValues& values, LineKind kind);
     void checkLineRules(const LineValues& values, LineKind kind);
     void checkDuplicateSsn(const LineValues& values);
+    void checkCorrectedBesideOriginals();
+    // A finding of the current record, or of the record given.
     void report(std::string_view ruleId, Severity severity, bool perForm, int position, std::string_view field,
-                std::string_view value, bool tin, std::string message);
+                std::string_view value, bool tin, std::string message, int record = -1);
 
     Family m_family;
     std::string m_clientId;
@@ -56,6 +58,8 @@ private:
     // reported once, at its first place.
     std::set<std::string> m_reported;
     std::unordered_map<std::string, int> m_ssnRecords; // employee SSN -> its first record
+    std::vector<int> m_correctedRecords;               // the I lines of corrected forms
+    int m_originals = 0;                               // and how many are not corrected
 };
 
 } // namespace korva

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "check/CountryCodes.h"
 #include "util/Date.h"
 
 namespace korva {
@@ -59,50 +60,113 @@ Detail unassignedEinPrefix(std::string_view value)
     return "prefix " + prefix;
 }
 
-// Area 000 or 666, group 00 or serial 0000 are never issued (an area of 9xx is an ITIN).
-bool isNeverIssued(const std::string& d)
+// An individual's TIN of nine digits that is never issued, and which of its parts makes it so: no
+// SSN has area 000 or 666, group 00 or serial 0000; an area of 9xx is an ITIN, and an ITIN has
+// group 50 to 65, 70 to 88, 90 to 92 or 94 to 99 (the IRS's own numbers in 9xx, groups 01 to 10
+// among them, are no person's TIN).
+std::optional<std::string> neverIssuedPart(const std::string& d)
 {
-    return d.compare(0, 3, "000") == 0 || d.compare(0, 3, "666") == 0 || d.compare(3, 2, "00") == 0 ||
-           d.compare(5, 4, "0000") == 0;
+    const std::string area = d.substr(0, 3);
+    const std::string group = d.substr(3, 2);
+    if (area == "000" || area == "666")
+        return "area " + area;
+    if (d[0] == '9') {
+        const int g = std::stoi(group);
+        const bool itin = (g >= 50 && g <= 65) || (g >= 70 && g <= 88) || (g >= 90 && g <= 92) || g >= 94;
+        if (!itin)
+            return "group " + group + ": area 9xx is an ITIN only with group 50-65, 70-88, 90-92 or 94-99";
+    }
+    if (group == "00")
+        return "group 00";
+    if (d.compare(5, 4, "0000") == 0)
+        return "serial 0000";
+    return std::nullopt;
 }
 
 Detail neverIssuedTin(std::string_view value)
 {
-    return isNineDigits(value) && isNeverIssued(withoutHyphens(value)) ? kBroken : kFine;
+    if (!isNineDigits(value))
+        return kFine;
+    return neverIssuedPart(withoutHyphens(value));
 }
+
+// The hyphens of an identification number stand only where it is written with them: an EIN as
+// 12-3456789, an SSN or ITIN as 123-45-6789.
+Detail hyphensOutOfPlace(std::string_view value, std::string_view standard)
+{
+    if (!isNineDigits(value) || value.find('-') == std::string_view::npos)
+        return kFine;
+    if (value.size() == standard.size()) {
+        bool same = true;
+        for (std::size_t k = 0; k < value.size(); ++k)
+            same = same && ((value[k] == '-') == (standard[k] == '-'));
+        if (same)
+            return kFine;
+    }
+    return "written as " + std::string(standard) + " or without hyphens";
+}
+
+Detail einHyphens(std::string_view value) { return hyphensOutOfPlace(value, "NN-NNNNNNN"); }
+Detail tinHyphens(std::string_view value) { return hyphensOutOfPlace(value, "NNN-NN-NNNN"); }
 
 Detail placeholderTin(std::string_view value)
 {
     if (!isNineDigits(value))
         return kFine;
     const std::string d = withoutHyphens(value);
-    if (isNeverIssued(d))
+    if (neverIssuedPart(d))
         return kFine; // reported as never issued
     const bool oneDigit = d.find_first_not_of(d[0]) == std::string::npos;
     return oneDigit || d == "123456789" ? kBroken : kFine;
 }
 
-// Letters, hyphens and single blanks between words; at most 20 characters. Bytes outside
-// printable ASCII are the printable rule's.
-Detail personNameForm(std::string_view value)
+// The form of a name or address value: only the characters allowed, single blanks between words,
+// at most so many characters. Bytes outside printable ASCII are the printable rule's.
+Detail textForm(std::string_view value, std::size_t maxSize, bool (*allowed)(char))
 {
-    if (value.size() > 20)
+    if (value.size() > maxSize)
         return std::to_string(value.size()) + " characters";
     if (value.front() == ' ' || value.back() == ' ')
         return "a blank at its start or end";
+    if (value.find("  ") != std::string_view::npos)
+        return "two blanks in a row";
     for (char c : value) {
         const auto u = static_cast<unsigned char>(c);
-        if (u >= 32 && u <= 126 && !isUpper(c) && c != '-' && c != ' ')
+        if (u >= 32 && u <= 126 && c != ' ' && !allowed(c))
             return std::string("\"") + c + "\"";
     }
     return kFine;
 }
 
-Detail badNameControl(std::string_view value)
+bool nameCharacter(char c) { return isUpper(c) || c == '-'; }
+bool cityCharacter(char c) { return isUpper(c); }
+bool streetCharacter(char c) { return isUpper(c) || isDigit(c) || c == '-' || c == '/'; }
+bool businessCharacter(char c)
+{
+    return isUpper(c) || isDigit(c) || std::string_view("#-()&'").find(c) != std::string_view::npos;
+}
+
+// A person's first, middle and last name and suffix: A-Z, hyphens, single inner blanks, at most 20.
+Detail personNameForm(std::string_view value) { return textForm(value, 20, nameCharacter); }
+// A city, domestic or foreign: letters and single inner blanks, at most 22.
+Detail cityForm(std::string_view value) { return textForm(value, 22, cityCharacter); }
+// Name line 1 of a business: A-Z, 0-9, # - ( ) & ' and single inner blanks, at most 75.
+Detail businessNameForm(std::string_view value) { return textForm(value, 75, businessCharacter); }
+
+// A business's name control: one to four of A-Z, 0-9, "-" and "&".
+Detail badBusinessNameControl(std::string_view value)
 {
     const bool ok = value.size() <= 4 && std::all_of(value.begin(), value.end(), [](char c) {
                         return isUpper(c) || isDigit(c) || c == '-' || c == '&';
                     });
+    return ok ? kFine : kBroken;
+}
+
+// A person's name control: a letter, then up to three of A-Z, "-" and blank.
+Detail badPersonNameControl(std::string_view value)
+{
+    const bool ok = value.size() <= 4 && isUpper(value.front()) &&
+                    std::all_of(value.begin(), value.end(), [](char c) { return isUpper(c) || c == '-' || c == ' '; });
     return ok ? kFine : kBroken;
 }
 
@@ -118,20 +182,19 @@ Detail notUspsState(std::string_view value)
 
 Detail notFiveDigits(std::string_view value) { return value.size() == 5 && allDigits(value) ? kFine : kBroken; }
 Detail notFourDigits(std::string_view value) { return value.size() == 4 && allDigits(value) ? kFine : kBroken; }
-Detail notTwoLetters(std::string_view value)
+Detail notIrsCountry(std::string_view value)
 {
-    return value.size() == 2 && isUpper(value[0]) && isUpper(value[1]) ? kFine : kBroken;
+    if (value == "US")
+        return std::string("a US address is domestic");
+    return IsIrsCountryCode(value) ? kFine : kBroken;
 }
 
-Detail streetForm(std::string_view value)
-{
-    if (value.size() > 35)
-        return std::to_string(value.size()) + " characters";
-    const std::size_t bad = value.find_first_of("#,.");
-    if (bad != std::string_view::npos)
-        return std::string("\"") + value[bad] + "\"";
-    return kFine;
-}
+// A street line: A-Z, 0-9, "-", "/" and single inner blanks, at most 35.
+Detail streetForm(std::string_view value) { return textForm(value, 35, streetCharacter); }
+
+// The employee share as written. Its digits are grouped by thousands ("1,234.50"): the layout
+// writes the amount that way, so a comma is no finding. A negative share is.
+Detail negativeShare(std::string_view value) { return value.front() == '-' ? kBroken : kFine; }
 
 Detail notTenDigits(std::string_view value) { return value.size() == 10 && allDigits(value) ? kFine : kBroken; }
 
@@ -193,23 +256,37 @@ using K = ValueKind;
 constexpr Applies Filled = Applies::Filled;
 constexpr Applies Required = Applies::Required;
 
+// Severities: an error is what the District's site or the IRS rules reject, the file or the form;
+// a warning is what they take but is probably wrong or comes back later. The form of every name,
+// address and identification number is fixed by the IRS e-file value types of the layout's
+// values: a value outside its type is rejected, so those rules are errors. An identification
+// number that is well formed but looks made up is accepted and only reported back later by the
+// IRS's matching of names and numbers: a warning.
 constexpr ValueRule kRules[] = {
     {"ein-missing", E, K::Ein, Required, empty, "The EIN is missing"},
     {"ein-format", E, K::Ein, Filled, notNineDigits, "An EIN is 9 digits"},
     {"ein-prefix", E, K::Ein, Filled, unassignedEinPrefix, "The IRS never assigns an EIN with this prefix"},
+    {"tin-hyphens", W, K::Ein, Filled, einHyphens, "The EIN has hyphens out of their places"},
     {"tin-missing", E, K::Tin, Required, empty, "The SSN is missing"},
     {"tin-format", E, K::Tin, Filled, notNineDigits, "An SSN or TIN is 9 digits"},
-    {"tin-invalid", E, K::Tin, Filled, neverIssuedTin, "No SSN has area 000 or 666, group 00 or serial 0000"},
+    {"tin-invalid", E, K::Tin, Filled, neverIssuedTin, "No SSN or ITIN is issued with this number"},
+    {"tin-hyphens", W, K::Tin, Filled, tinHyphens, "The SSN or TIN has hyphens out of their places"},
     {"tin-suspicious", W, K::Tin, Filled, placeholderTin, "This looks like a placeholder, not a real SSN"},
     {"name-missing", E, K::FirstName, Required, empty, "The first name is missing"},
     {"name-missing", E, K::LastName, Required, empty, "The last name is missing"},
-    {"name-form", W, K::FirstName, Filled, personNameForm,
+    {"name-form", E, K::FirstName, Filled, personNameForm,
      "A name takes letters, hyphens and single blanks, at most 20 characters"},
-    {"name-form", W, K::LastName, Filled, personNameForm,
+    {"name-form", E, K::LastName, Filled, personNameForm,
      "A name takes letters, hyphens and single blanks, at most 20 characters"},
+    {"name-form", E, K::OtherName, Filled, personNameForm,
+     "A middle name or suffix takes letters, hyphens and single blanks, at most 20 characters"},
     {"business-name-missing", E, K::BusinessName, Required, empty, "The business name (line 1) is missing"},
-    {"name-control", E, K::NameControl, Filled, badNameControl,
-     "A name control is 1 to 4 of A-Z, 0-9, \"-\" and \"&\""},
+    {"business-name-form", E, K::BusinessName, Filled, businessNameForm,
+     "A business name takes A-Z, 0-9, # - ( ) & ' and single blanks, at most 75 characters"},
+    {"name-control", E, K::NameControl, Filled, badBusinessNameControl,
+     "A business's name control is 1 to 4 of A-Z, 0-9, \"-\" and \"&\""},
+    {"name-control", E, K::PersonNameControl, Filled, badPersonNameControl,
+     "A person's name control is a letter and up to 3 of A-Z, \"-\" and blank"},
     {"address-missing", E, K::Street, Required, empty, "The street address is missing"},
     {"address-missing", E, K::City, Required, empty, "The city is missing"},
     {"address-missing", E, K::State, Required, empty, "The state is missing"},
@@ -220,20 +297,23 @@ constexpr ValueRule kRules[] = {
     {"foreign-address-missing", E, K::ForeignStreet, Required, empty, "The foreign street address is missing"},
     {"foreign-address-missing", E, K::ForeignCity, Required, empty, "The foreign city is missing"},
     {"foreign-address-missing", E, K::Country, Required, empty, "The country code is missing"},
-    {"country-code", E, K::Country, Filled, notTwoLetters, "A country code is 2 letters"},
-    {"street-form", W, K::Street, Filled, streetForm,
-     "A street line takes at most 35 characters and no \"#\", \",\" or \".\""},
-    {"street-form", W, K::ForeignStreet, Filled, streetForm,
-     "A street line takes at most 35 characters and no \"#\", \",\" or \".\""},
-    {"phone-format", W, K::Phone, Required, notTenDigits, "The contact telephone should be 10 digits"},
+    {"country-code", E, K::Country, Filled, notIrsCountry, "Not one of the IRS's country codes"},
+    {"city-form", E, K::City, Filled, cityForm, "A city takes letters and single blanks, at most 22 characters"},
+    {"city-form", E, K::ForeignCity, Filled, cityForm, "A city takes letters and single blanks, at most 22 characters"},
+    {"street-form", E, K::Street, Filled, streetForm,
+     "A street line takes A-Z, 0-9, \"-\", \"/\" and single blanks, at most 35 characters"},
+    {"street-form", E, K::ForeignStreet, Filled, streetForm,
+     "A street line takes A-Z, 0-9, \"-\", \"/\" and single blanks, at most 35 characters"},
+    {"phone-format", E, K::Phone, Required, notTenDigits, "The contact telephone is 10 digits"},
     {"birth-date", E, K::BirthDate, Filled, impossibleBirthDate, "A birth date lies from 1900-01-01 to 2019-12-31"},
     {"offer-code", E, K::OfferCode, Filled, unknownOfferCode, "Not an offer code (1A to 1H, 1J, 1K)"},
     {"offer-code-later", E, K::OfferCode, Filled, laterOfferCode,
      "This offer code is not valid for 2019 (1A to 1H, 1J, 1K)"},
     {"safe-harbor", E, K::SafeHarbor, Filled, unknownSafeHarbor, "Not a section 4980H code valid for 2019 (2A to 2H)"},
     {"plan-start", E, K::PlanStart, Filled, badPlanStart, "The plan start month is 00 to 12"},
+    {"share-negative", E, K::Share, Filled, negativeShare, "An employee share is never negative"},
     {"origin-code", E, K::Origin, Required, unknownOrigin, "The origin of coverage code is A to F"},
-    {"printable", W, K::Text, Filled, notPrintable,
+    {"printable", E, K::Text, Filled, notPrintable,
      "Holds a character outside printable ASCII (an accent, a tab, a control character)"},
 };
 

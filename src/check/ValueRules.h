@@ -19,8 +19,10 @@ enum class ValueKind {
     Tin,          // SSN or other TIN of an individual
     FirstName,    // a person's first name
     LastName,     // a person's last name
+    OtherName,    // a person's middle name or suffix
     BusinessName, // name line 1 of a business
-    NameControl,
+    NameControl,  // a business's
+    PersonNameControl,
     Street,
     City,
     State,
@@ -34,6 +36,7 @@ enum class ValueKind {
     OfferCode,
     SafeHarbor,
     PlanStart,
+    Share, // the employee share as written
     Origin,
 };
 

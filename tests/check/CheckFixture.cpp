@@ -137,4 +137,18 @@ std::set<std::string> RulesOf(Family family, const Values& t, const Values& i)
     return ids;
 }
 
+std::set<RuleFound> FindingsOf(Family family, const Values& t, const std::vector<Values>& iLines)
+{
+    std::vector<Finding> findings;
+    ClientCheck check(family, "T1", findings);
+    check.line(Join(t));
+    for (const Values& i : iLines)
+        check.line(Join(i));
+    check.finish();
+    std::set<RuleFound> found;
+    for (const Finding& f : findings)
+        found.insert({f.ruleId, f.severity});
+    return found;
+}
+
 } // namespace korva::test

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "check/CheckRun.h"
@@ -15,7 +16,7 @@
 
 namespace korva::test {
 
-// The demo sample with FAULTB, FAULTC and FAULTG; written on first use.
+// The demo sample with its fault clients (FAULTB, FAULTC, FAULTG, ...); written on first use.
 const std::string& FaultsSamplePath();
 const std::vector<sample::PlantedFault>& PlantedFaults();
 
@@ -36,5 +37,9 @@ const BaseLines& Base();
 std::string Join(const Values& values);
 // The rule ids the check finds in a file of the T line and the I line.
 std::set<std::string> RulesOf(Family family, const Values& t, const Values& i);
+
+// The rule ids and severities the check finds in a file of the T line and the I lines.
+using RuleFound = std::pair<std::string, Severity>;
+std::set<RuleFound> FindingsOf(Family family, const Values& t, const std::vector<Values>& iLines);
 
 } // namespace korva::test

@@ -62,12 +62,12 @@ TEST(CliCheck, WarningsAloneExitZero)
     ASSERT_EQ(std::system(("cp " + test::FaultsSamplePath() + " " + path).c_str()), 0);
     // SQLCipher 4's shell reads and writes SQLCipher 3's format only when told.
     const std::string sql = "PRAGMA key='KQ7354KQ7354';\nPRAGMA cipher_compatibility = 3;\n"
-                            "UPDATE CLIENT SET ACATelephone='555-0100' WHERE Id='100';\n";
+                            "UPDATE CLIENT SET TIN='52-12-34567' WHERE Id='100';\n";
     test::WriteFileBytes(dir.file("warn.sql"), sql);
     ASSERT_EQ(std::system(("sqlcipher " + path + " < " + dir.file("warn.sql") + " > /dev/null").c_str()), 0);
     const Outcome o = checkCommand("check --family 1095-C --client 100 --database " + path);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("[phone-format]"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("[tin-hyphens]"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("Totals: 0 errors, 1 warning in 1 client"), std::string::npos) << o.out;
 }
 

@@ -77,6 +77,13 @@ TEST(CheckReport, NoWholeIdentificationNumberInAnyFormat)
     }
 }
 
+// A cell that a spreadsheet would take for a formula starts with a quote (see CsvCellsAreNoFormulas).
+std::string defused(const std::string& value)
+{
+    return !value.empty() && std::string_view("=+-@").find(value.front()) != std::string_view::npos ? "'" + value
+                                                                                                    : value;
+}
+
 TEST(CheckReport, CsvReadsBackAsTheFindings)
 {
     const auto rows = parseCsv(CsvReport(faultsC()));
@@ -91,7 +98,7 @@ TEST(CheckReport, CsvReadsBackAsTheFindings)
                                                 f.field,
                                                 std::string(SeverityText(f.severity)),
                                                 f.ruleId,
-                                                f.value,
+                                                defused(f.value),
                                                 f.message};
         EXPECT_EQ(rows[k + 1], expected) << k;
     }

@@ -243,7 +243,9 @@ TEST(CheckRules, Transmittal1094C)
                {"MEC every month", everyMonthOffered, {}},
                {"MEC missing in December", plus(everyMonthOffered, {{110, "0"}}), {"mec-indicator-missing"}},
                {"MEC no in December", plus(everyMonthOffered, {{110, "2"}}), {}},
-               {"not authoritative: no figures", {{54, "0"}, {56, "0"}, {62, ""}, {67, "70"}, {68, "60"}}, {}},
+               {"not authoritative: refused, no figures checked",
+                {{54, "0"}, {56, "0"}, {62, ""}, {67, "70"}, {68, "60"}},
+                {"transmittal-not-authoritative"}},
            });
 }
 
@@ -256,7 +258,7 @@ TEST(CheckRules, Origin1095B) // origin 37; the sponsor block 38 to 55 holds BUS
                {"G", {{37, "G"}}, {"origin-code"}},
                {"empty", {{37, ""}}, {"origin-code"}},
                {"A without sponsor", {{37, "A"}}, {"sponsor-missing"}},
-               {"B without sponsor", {{37, "B"}}, {}},
+               {"B without sponsor", {{37, "B"}}, {"sponsor-missing-shop"}},
                {"A with sponsor",
                 {{37, "A"},
                  {38, "HOLVEL PLAN"},

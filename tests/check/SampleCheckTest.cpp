@@ -61,6 +61,14 @@ TEST(CheckSample, FaultClientsGiveExactlyTheirPlantedFindings)
         }
     }
     EXPECT_EQ(found, planted);
+    for (const auto& [client, rule, record, position] : found) {
+        if (!planted.contains({client, rule, record, position}))
+            ADD_FAILURE() << "not planted: " << client << " " << rule << " record " << record << " value " << position;
+    }
+    for (const auto& [client, rule, record, position] : planted) {
+        if (!found.contains({client, rule, record, position}))
+            ADD_FAILURE() << "not found: " << client << " " << rule << " record " << record << " value " << position;
+    }
     EXPECT_GE(rules.size(), 35u) << "every rule that a year database can break has its fault client";
 }
 

@@ -85,6 +85,7 @@ TEST(Layout, EveryBuiltLineIsItsDescriptionFilledInOrder)
          [](const Built& b) { return b.fields[TLineC::kDge + BusinessPart::kEntityType - 1] == "BUS"; }},
         {"1094-C ALE members",
          [](const Built& b) { return static_cast<int>(b.fields.size()) > TLineC::kFixedValues + 2; }},
+        {"1094-C not authoritative", [](const Built& b) { return b.fields[TLineC::kAuthoritative - 1] == "0"; }},
         {"1095-B corrected form", [](const Built& b) { return b.fields[ILineB::kCorrected - 1] == "1"; }},
         {"1095-B foreign address",
          [](const Built& b) { return !b.fields[ILineB::kAddress + P::kForeignCity - 1].empty(); }},

@@ -27,7 +27,7 @@ void setField(Row& row, const std::string& field, Value value)
 std::string ssnOf(int k)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "9%02d123456", k % 100);
+    std::snprintf(text, sizeof text, "9%02d70%04d", k % 100, 1000 + k);
     return text;
 }
 
@@ -165,10 +165,11 @@ struct FaultForm {
     std::function<void(Row& form, std::vector<Row>& covered, const std::string& guid)> plant;
 };
 
-constexpr std::array<const char*, 24> kLastNames = {"ADAMS",  "BAKER",  "CLARK", "DAVIS",  "EVANS",  "FISHER",
-                                                    "GARCIA", "HARRIS", "IRWIN", "JONES",  "KELLY",  "LEWIS",
-                                                    "MILLER", "NELSON", "OWENS", "PARKER", "QUINN",  "ROBERTS",
-                                                    "SCOTT",  "TURNER", "UPTON", "VAUGHN", "WALKER", "YOUNG"};
+constexpr std::array<const char*, 36> kLastNames = {
+    "ADAMS", "BAKER",  "CLARK",  "DAVIS",  "EVANS",  "FISHER", "GARCIA",  "HARRIS", "IRWIN",
+    "JONES", "KELLY",  "LEWIS",  "MILLER", "NELSON", "OWENS",  "PARKER",  "QUINN",  "ROBERTS",
+    "SCOTT", "TURNER", "UPTON",  "VAUGHN", "WALKER", "YOUNG",  "YOUNGER", "YUEN",   "YULE",
+    "ZANE",  "ZELLER", "ZIMMER", "ZOLA",   "ZORN",   "ZUBER",  "ZUCKER",  "ZWEIG",  "ZYLA"};
 
 using Forms = std::vector<FaultForm>;
 
@@ -239,8 +240,32 @@ Forms formsOfC()
         {"safe-harbor", CI::kSafeHarborCodes, [](Row& f, auto&, auto&) { setMonthly(f, "H", 0, "2I"); }},
         {"plan-start", CI::kPlanStart, [](Row& f, auto&, auto&) { setField(f, "PlanStart", "13"); }},
         {"printable", CI::kMiddleInitial, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "\xC9"); }},
-        {"", 0, [](Row& f, auto&, auto&) { setField(f, "TIN", "955123456"); }},
-        {"ssn-duplicate", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "955123456"); }},
+        {"tin-invalid", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "900101234"); }},
+        {"tin-hyphens", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "9577-01-234"); }},
+        {"city-form", CI::kAddress + A::kCity, [](Row& f, auto&, auto&) { setField(f, "City", "WASHINGTON 2"); }},
+        {"name-form", CI::kMiddleInitial, [](Row& f, auto&, auto&) { setField(f, "MiddleInitial", "Q."); }},
+        {"country-code", CI::kAddress + A::kCountry,
+         [](Row& f, auto&, auto&) {
+             makeForeign(f);
+             setField(f, "CountryCode", "US");
+         }},
+        {"share-negative", CI::kShares, [](Row& f, auto&, auto&) { setMonthly(f, "P", 0, -5.0); }},
+        {"offer-code-1g-monthly", CI::kOfferCodes + 2,
+         [](Row& f, auto&, auto&) {
+             setMonthly(f, "C", 0, Null{});
+             setMonthly(f, "H", 0, Null{});
+             for (int m = 1; m < kMonthValues; ++m)
+                 setMonthly(f, "C", m, m == 2 ? "1G" : "1H");
+         }},
+        {"safe-harbor-with-1g", CI::kSafeHarborCodes, [](Row& f, auto&, auto&) { setMonthly(f, "C", 0, "1G"); }},
+        {"safe-harbor-conflict", CI::kSafeHarborCodes + 3,
+         [](Row& f, auto&, auto&) {
+             setMonthly(f, "H", 0, "2F");
+             setMonthly(f, "H", 3, "2H");
+         }},
+        {"corrected-mixed", CI::kCorrected, [](Row& f, auto&, auto&) { setField(f, "Corrected", 1); }},
+        {"", 0, [](Row& f, auto&, auto&) { setField(f, "TIN", "955701234"); }},
+        {"ssn-duplicate", CI::kTin, [](Row& f, auto&, auto&) { setField(f, "TIN", "955701234"); }},
     };
 }
 
@@ -294,6 +319,20 @@ Forms formsOfB()
         {"ein-prefix", BI::kSponsorEin, sponsored("SF2")},
         {"business-name-missing", BI::kSponsorName1, sponsored("SF3")},
         {"state-code", BI::kSponsorAddress + A::kState, sponsored("SF4")},
+        {"name-control", BI::kNameControl, [](Row& f, auto&, auto&) { setField(f, "NameControl", "A&B1"); }},
+        {"covered-no-month", coveredB(CoveredBPart::kMonths), covered([](Row& p) { setField(p, "JTD", 0); })},
+        {"sponsor-missing-shop", BI::kSponsorName1,
+         [](Row& f, auto&, auto&) {
+             setField(f, "OriginOfPolicy", "B");
+             setField(f, "SponsorID", "NOSUCH");
+         }},
+        // A responsible individual who is not covered needs neither TIN nor birth date: no finding.
+        {"", 0,
+         [](Row& f, auto&, auto&) {
+             setField(f, "TIN", Null{});
+             setField(f, "BirthDate", Null{});
+             setField(f, "JTD", 0);
+         }},
     };
 }
 
@@ -370,13 +409,42 @@ std::vector<PlantedFault> AddFaultClients(YearDbWriter& db)
                                    {"FAULTG", "ale-members-missing", 0, CT::kAggregatedGroup}});
     addForms(db, Family::C1095, "FAULTG", {{"", 0, [](Row&, auto&, auto&) {}}}, planted);
 
+    // FAULTN: an employer whose 1094-C is not the authoritative transmittal.
+    db.insert("CLIENT", clientRow("FAULTN"));
+    Row n = transmittalRow("FAULTN", 1, false, false);
+    setField(n, "ATran", 0);
+    db.insert("T94C", n);
+    planted.push_back({"FAULTN", "transmittal-not-authoritative", 0, CT::kAuthoritative});
+    addForms(db, Family::C1095, "FAULTN", {{"", 0, [](Row&, auto&, auto&) {}}}, planted);
+
+    // FAULTM: an aggregated ALE group with more other members than the layout holds, its own EIN
+    // among them.
+    db.insert("CLIENT", clientRow("FAULTM")); // EIN 521234567
+    db.insert("T94C", transmittalRow("FAULTM", 1, false, true));
+    constexpr int kMembers = 31;
+    for (int i = 1; i <= kMembers; ++i) {
+        char ein[16];
+        std::snprintf(ein, sizeof ein, "4612%05d", i);
+        db.insert("ALEGROUP", {{"Counter", i},
+                               {"ClientID", std::string("FAULTM")},
+                               {"Name1", "MEMBER " + std::to_string(i)},
+                               {"NameControl", "MEMB"},
+                               {"TIN", i == kMembers ? std::string("521234567") : std::string(ein)}});
+    }
+    const int lastMemberEin = CT::kFixedValues + 1 + (kMembers - 1) * BusinessPart::kSize + BusinessPart::kEin;
+    planted.insert(planted.end(), {{"FAULTM", "ale-members-too-many", 0, CT::kAggregatedGroup},
+                                   {"FAULTM", "ale-member-own-ein", 0, lastMemberEin}});
+    addForms(db, Family::C1095, "FAULTM", {{"", 0, [](Row&, auto&, auto&) {}}}, planted);
+
     // FAULTB: the issuer, its sponsors and its forms.
     Row b = clientRow("FAULTB");
     setField(b, "TIN", Null{});
     setField(b, "NameControl", "A.B");
     setField(b, "ACATelephone", "12345");
+    setField(b, "Name1", "FAULTB SERVICES, INC");
     db.insert("CLIENT", b);
-    planted.insert(planted.end(), {{"FAULTB", "name-control", 0, BT::kIssuer + BusinessPart::kNameControl},
+    planted.insert(planted.end(), {{"FAULTB", "business-name-form", 0, BT::kIssuer + BusinessPart::kName1},
+                                   {"FAULTB", "name-control", 0, BT::kIssuer + BusinessPart::kNameControl},
                                    {"FAULTB", "ein-missing", 0, BT::kIssuer + BusinessPart::kEin},
                                    {"FAULTB", "phone-format", 0, BT::kContact + ContactPart::kTelephone}});
     Row sf1 = sponsorRow("SF1");

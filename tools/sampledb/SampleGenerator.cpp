@@ -24,6 +24,10 @@ constexpr std::array<const char*, 12> kStreets = {
 constexpr std::array<const char*, 9> kOfferCodes = {"1A", "1B", "1C", "1E", "1E", "1H", "1J", "1K", "1E"};
 constexpr std::array<const char*, 5> kSafeHarbor = {"", "2C", "2F", "2H", ""};
 constexpr std::array<const char*, 5> kOrigins = {"A", "B", "C", "E", "F"};
+// The groups an ITIN (area 9xx) is issued with: 50-65, 70-88, 90-92 and 94-99.
+constexpr std::array<int, 44> kItinGroups = {50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+                                             65, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83,
+                                             84, 85, 86, 87, 88, 90, 91, 92, 94, 95, 96, 97, 98, 99};
 constexpr std::array<const char*, 8> kEinPrefixes = {"20", "26", "27", "45", "46", "52", "53", "81"};
 
 class Sampler {
@@ -50,16 +54,23 @@ public:
             text.push_back(static_cast<char>('0' + m_random() % 10));
         return text;
     }
-    // Area 9xx is never issued as an SSN (it is the ITIN range): no real person is named. Group
-    // and serial are never zero, as on a real number.
-    std::string ssn() { return "9" + digits(2) + nonZero(2) + nonZero(4); }
-    // An employee's SSN: its group and serial follow the form's counter, so that no two forms of
-    // a client name the same employee (up to 989,901 forms).
+    // Area 9xx is never issued as an SSN (it is the ITIN range): no real person is named. The
+    // group is one an ITIN has, the serial never zero, as on a real number.
+    std::string ssn()
+    {
+        return "9" + digits(2) + itinGroup(static_cast<int>(m_random() % kItinGroups.size())) + nonZero(4);
+    }
+    // An employee's number: its group and serial follow the form's counter, so that no two forms
+    // of a client name the same employee (up to 439,956 forms).
     std::string ssn(int counter)
     {
         char text[16];
-        std::snprintf(text, sizeof text, "%02d%04d", 1 + counter / 9999 % 99, 1 + counter % 9999);
-        return "9" + digits(2) + text;
+        std::snprintf(text, sizeof text, "%04d", 1 + counter % 9999);
+        return "9" + digits(2) + itinGroup(counter / 9999) + text;
+    }
+    static std::string itinGroup(int k)
+    {
+        return std::to_string(kItinGroups[static_cast<std::size_t>(k) % kItinGroups.size()]);
     }
     // A prefix the IRS assigns, so that a check finds nothing to report.
     std::string ein() { return std::string(pick(kEinPrefixes)) + digits(7); }
@@ -129,6 +140,7 @@ struct Writer {
     Sampler& s;
     const SampleOptions& o;
     SampleSummary summary;
+    bool correctedClient = false; // the forms of the client being written
 
     void addAddress(Row& row, bool foreign)
     {
@@ -156,7 +168,7 @@ struct Writer {
         Row row{{"Counter", counter},
                 {"Mag", flag(!s.chance(o.unmarkedShare))},
                 {"Void", flag(s.chance(o.voidShare))},
-                {"Corrected", flag(s.chance(o.correctedShare))},
+                {"Corrected", flag(correctedClient)},
                 {"State",
                  s.chance(o.otherStateShare) ? std::string(s.chance(0.5) ? "MD" : "VA") : std::string(kReportingState)},
                 {"LastName", s.lastName()},
@@ -322,6 +334,8 @@ struct Writer {
     void addFamilyClient(Family family, const std::string& id, int index, int forms)
     {
         const bool dge = family == Family::C1095 && index % 5 == 1;
+        // A client files corrected forms in a file of their own, never beside original ones.
+        correctedClient = s.chance(o.correctedShare);
         addClient(id, index, dge);
         db.createFormTables(family, id);
         if (family == Family::C1095)
@@ -343,7 +357,7 @@ SampleOptions DemoOptions()
     o.clientsPerFamily = 6;
     o.formsPerClient = {5, 40};
     o.sponsors = 4;
-    o.correctedShare = 0.05;
+    o.correctedShare = 0.25;
     o.foreignShare = 0.04;
     o.voidShare = 0.05;
     o.unmarkedShare = 0.05;

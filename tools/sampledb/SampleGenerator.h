@@ -29,14 +29,14 @@ struct SampleOptions {
     Range coveredC{1, 4};          // per self-insured 1095-C form
     Range coveredB{0, 3};          // per 1095-B form
     int sponsors = 20;
-    double correctedShare = 0.02;
+    double correctedShare = 0.02; // of clients: such a client files only corrected forms
     double foreignShare = 0.02;
     double voidShare = 0.02;
     double unmarkedShare = 0.02;   // not marked for electronic filing
     double otherStateShare = 0.05; // the person lives outside DC
     int bigClientForms = 0;        // one extra 1095-C client (id BIG1) with this many forms
     bool plain = false;            // unencrypted, for fuzzing corpora
-    bool withFaults = false;       // the fault clients FAULTB, FAULTC and FAULTG as well
+    bool withFaults = false;       // the fault clients (FAULTB, FAULTC, ...) as well
 };
 
 // The README's demo: about six clients per family with 5 to 40 forms, a few corrected, foreign

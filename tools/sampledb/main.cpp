@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "  --covered-c MIN-MAX    covered individuals per self-insured 1095-C form (default 1-4)\n"
     "  --covered-b MIN-MAX    covered individuals per 1095-B form (default 0-3)\n"
     "  --sponsors N           plan sponsors (default 20)\n"
-    "  --corrected SHARE      share of corrected forms (default 0.02)\n"
+    "  --corrected SHARE      share of clients whose forms are all corrected (default 0.02)\n"
     "  --foreign SHARE        share of forms with a foreign address (default 0.02)\n"
     "  --void SHARE           share of void forms (default 0.02)\n"
     "  --unmarked SHARE       share of forms not marked for electronic filing (default 0.02)\n"
