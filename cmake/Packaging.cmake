@@ -73,8 +73,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries from the programs themselves (dpkg-shlibdeps); Qt's platform plugins are loaded at
 # run time and are no library dependency.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The engine's symbols say only which functions exist; the program needs SQLCipher 4.6.1's
+# behaviour (on Debian 12 from bookworm-backports).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlcipher1 (>= 4.6.1)")
 if(KORVA_BUILD_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

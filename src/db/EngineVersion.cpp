@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "db/EngineVersion.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include "db/Sqlite.h"
+
+namespace korva {
+
+std::string EngineVersionText()
+{
+    std::string cipher;
+    // The cipher's version is a setting of a connection: a private in-memory one, no file.
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite::ConnectionPtr db(raw);
+    sqlite3_stmt* statement = nullptr;
+    if (rc == SQLITE_OK && sqlite3_prepare_v2(db.get(), "PRAGMA cipher_version", -1, &statement, nullptr) == SQLITE_OK) {
+        const sqlite::StatementPtr owned(statement);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            cipher = text ? text : "";
+        }
+    }
+    const std::string sqlite = std::string("SQLite ") + sqlite3_libversion();
+    if (cipher.empty())
+        return sqlite + " without SQLCipher";
+    return "SQLCipher " + cipher + " (" + sqlite + ")";
+}
+
+} // namespace korva
