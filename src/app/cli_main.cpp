@@ -77,13 +77,14 @@ void writeCommand(YearDatabase& db, YearQueries& queries, const CliOptions& opti
             WriteTransmittals(db, queries, host, options.family, items, FolderText(options.output));
         }
     } catch (...) {
-        // The files of the earlier clients stay written: a script learns which ones.
-        if (json) {
-            try {
+        // The files of the earlier clients stay written: a script learns which ones (each path was
+        // printed as it was saved; the summary counts them).
+        try {
+            if (json)
                 host.printJson();
-            } catch (const std::exception&) {
-                // The run's own error is the one to report.
-            }
+            host.printSummary();
+        } catch (const std::exception&) {
+            // The run's own error is the one to report.
         }
         throw;
     }

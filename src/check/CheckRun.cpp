@@ -2,6 +2,7 @@
 #include "check/CheckRun.h"
 
 #include "check/ClientCheck.h"
+#include "db/DbError.h"
 #include "db/YearDatabase.h"
 #include "transmittal/ClientLines.h"
 
@@ -42,6 +43,18 @@ Finding databaseFinding(const std::string& path, const std::string& damage)
     return f;
 }
 
+// A client whose rows an index of the file gave wrongly: nothing of it can be filed.
+Finding indexFinding(const std::string& clientId, const DbError& error)
+{
+    Finding f;
+    f.ruleId = "database-index-damaged";
+    f.severity = Severity::Error;
+    f.clientId = clientId;
+    f.field = "year database";
+    f.message = std::string(error.what()) + "; the client's file would be wrong";
+    return f;
+}
+
 } // namespace
 
 CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, const std::vector<std::string>& ids,
@@ -55,10 +68,19 @@ CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, 
         return result;
     }
     for (const std::string& id : ids) {
-        ClientCheck check(family, id, result.findings);
+        std::vector<Finding> findings;
+        ClientCheck check(family, id, findings);
         CheckingConsumer consumer(check, progress);
-        BuildClientLines(db, queries, family, id, dialogs, consumer);
-        check.finish();
+        try {
+            BuildClientLines(db, queries, family, id, dialogs, consumer);
+            check.finish();
+        } catch (const DbError& e) {
+            if (!IsDamagedIndex(e))
+                throw;
+            // What was found in the client's lines before is moot: its file cannot be written.
+            findings.assign(1, indexFinding(id, e));
+        }
+        result.findings.insert(result.findings.end(), findings.begin(), findings.end());
         result.clients.push_back(id);
     }
     return result;

@@ -25,4 +25,10 @@ private:
     int m_extendedCode;
 };
 
+// The engine's code for damage found in an index (SQLITE_CORRUPT_INDEX): the rows an index gave
+// did not hold against the query's own condition or the table's own count.
+inline constexpr int kDamagedIndexCode = 11 | (3 << 8);
+
+inline bool IsDamagedIndex(const DbError& error) { return error.extendedCode() == kDamagedIndexCode; }
+
 } // namespace korva

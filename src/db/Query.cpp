@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "db/FieldColumns.h"
 #include "db/QueryText.h"
+#include "db/RowChecks.h"
 #include "db/Sqlite.h"
 #include "db/YearDatabase.h"
 #include "util/Escape.h"
@@ -38,9 +39,18 @@ std::string shown(std::string_view value) { return "\"" + Echoed(value) + "\""; 
 // One prepared statement of the query, kept for its final SQL text.
 struct PreparedQuery {
     std::string sql;
+    std::string countSql; // what recordCount counts
     sqlite::StatementPtr statement;
-    sqlite::StatementPtr counter; // SELECT COUNT(*) over the same text, prepared when first asked
-    FieldColumns columns;
+    sqlite::StatementPtr counter; // SELECT COUNT(*) over countSql, prepared when first asked
+    FieldColumns columns;         // of the rows as read: the statement's, or the fetch's
+    // With row checks: the statement gives row ids, the fetch reads each row from the table.
+    sqlite::StatementPtr fetch;
+    std::string table;  // as the text names it, for messages
+    std::string index;  // the index that the statement's plan reads, for messages
+    int orderColumn = -1;
+    rowcheck::Collation orderCollation = rowcheck::Collation::Other;
+    int keyColumn = -1;
+    rowcheck::ColumnRules keyRules;
 };
 
 } // namespace
@@ -56,6 +66,12 @@ struct Query::Impl {
     std::string lastTable; // the FILESPEC value lastPrepared's text was made with
     PreparedQuery* lastPrepared = nullptr;
     std::string source; // the table, for messages
+    std::optional<Query::RowChecks> checks;
+    rowcheck::OrderedValue lastOrder; // the order value and row id of the last row read
+    sqlite3_int64 lastRowId = 0;
+    rowcheck::KeyCounts keyCounts; // of keyCountsTable, in read transaction keyCountsReading
+    std::string keyCountsTable;
+    std::uint64_t keyCountsReading = 0;
     bool onRow = false;
     int recNo = 0;
     int count = -1;
@@ -91,7 +107,7 @@ struct Query::Impl {
         const FinalSql final = MakeFinalSql(sql, tableParam());
         const std::string table = final.table.empty() ? TableAfterFrom(sql) : final.table;
         source = orNoTable(table);
-        PreparedQuery& entry = prepared(final.text, table);
+        PreparedQuery& entry = checks ? checkedPrepared(final, table) : prepared(final.text, table);
         lastTable = tableParam().value_or("");
         lastPrepared = &entry;
         return entry;
@@ -117,11 +133,117 @@ struct Query::Impl {
             database().checkPlainTable(table);
         PreparedQuery entry;
         entry.sql = text;
+        entry.countSql = text;
+        entry.table = table;
         entry.statement = database().prepare(text);
         sqlite3_stmt* s = entry.statement.get();
         for (int i = 0, n = sqlite3_column_count(s); i < n; ++i)
             entry.columns.add(sqlite3_column_name(s, i), i);
         return kept.emplace(text, std::move(entry)).first->second;
+    }
+
+    // The statement of "SELECT * FROM <table> <rest>" with row checks: it gives the row ids, the
+    // fetch reads each row from the table, and the count reads the table without any index.
+    PreparedQuery& checkedPrepared(const FinalSql& final, const std::string& table)
+    {
+        const std::string quoted = QuotedIdentifier(table);
+        const std::string whole = "SELECT * FROM " + quoted;
+        if (final.table.empty() || final.text.compare(0, whole.size(), whole) != 0)
+            throw DbError("the query on " + source + " cannot be checked row by row");
+        const std::string rest = final.text.substr(whole.size());
+        const std::string ids = "SELECT rowid FROM " + quoted + rest;
+        auto it = kept.find(ids);
+        if (it != kept.end())
+            return it->second;
+        PreparedQuery& entry = prepared(ids, table);
+        try {
+            entry.countSql = "SELECT rowid FROM " + quoted + " NOT INDEXED" + rest;
+            entry.fetch = database().prepare(whole + " WHERE rowid = ?1");
+            entry.columns = FieldColumns();
+            sqlite3_stmt* f = entry.fetch.get();
+            for (int i = 0, n = sqlite3_column_count(f); i < n; ++i)
+                entry.columns.add(sqlite3_column_name(f, i), i);
+            entry.index = rowcheck::IndexOfPlan(database(), ids);
+            sqlite3* handle = database().handle();
+            entry.orderColumn = entry.columns.find(checks->orderColumn);
+            if (entry.orderColumn >= 0)
+                entry.orderCollation = rowcheck::RulesOf(handle, table, checks->orderColumn).collation;
+            if (!checks->keyColumn.empty()) {
+                entry.keyColumn = entry.columns.find(checks->keyColumn);
+                entry.keyRules = rowcheck::RulesOf(handle, table, checks->keyColumn);
+            }
+        } catch (...) {
+            forgetPrepared(); // never a statement without its checks
+            throw;
+        }
+        return entry;
+    }
+
+    // The statement whose current row the fields are read from.
+    sqlite3_stmt* row() const { return current->fetch ? current->fetch.get() : current->statement.get(); }
+
+    [[noreturn]] void damaged() const
+    {
+        throw rowcheck::DamagedIndex(current->index, current->table, database().fileName());
+    }
+
+    const std::string& keyValue() const
+    {
+        static const std::string none;
+        auto it = params.find(UpperAZ(checks->keyParam));
+        return it == params.end() ? none : it->second;
+    }
+
+    // Reads the row whose id the statement gave and checks it against the query's own condition.
+    void fetchRow()
+    {
+        PreparedQuery& p = *current;
+        sqlite3_stmt* f = p.fetch.get();
+        const sqlite3_int64 rowId = sqlite3_column_int64(p.statement.get(), 0);
+        sqlite3_reset(f);
+        sqlite3_bind_int64(f, 1, rowId);
+        const int rc = sqlite3_step(f);
+        if (rc == SQLITE_DONE)
+            damaged(); // an index entry of a row that the table does not hold
+        if (rc != SQLITE_ROW)
+            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        if (p.keyColumn >= 0 && p.keyRules.checkable() && !rowcheck::Matches(f, p.keyColumn, keyValue(), p.keyRules.collation))
+            damaged();
+        if (p.orderColumn >= 0 && p.orderCollation != rowcheck::Collation::Other) {
+            rowcheck::OrderedValue value = rowcheck::ValueOf(f, p.orderColumn);
+            // A sound index gives rows of one value in the order of their ids.
+            if (recNo > 1) {
+                const int order = rowcheck::Compare(lastOrder, value, p.orderCollation);
+                if (order > 0 || (order == 0 && lastRowId >= rowId))
+                    damaged();
+            }
+            lastOrder = std::move(value);
+        }
+        lastRowId = rowId;
+    }
+
+    // At the end of the rows: as many as the table holds without any index.
+    void checkRowCount(Query& query)
+    {
+        PreparedQuery& p = *current;
+        std::int64_t expected;
+        if (p.keyColumn >= 0) {
+            if (!p.keyRules.checkable())
+                return;
+            const std::uint64_t reading = database().readingNumber();
+            if (keyCountsTable != p.table || keyCountsReading != reading || reading == 0) {
+                keyCountsTable.clear();
+                keyCounts.load(database(), QuotedIdentifier(p.table), QuotedIdentifier(checks->keyColumn),
+                               p.keyRules.collation);
+                keyCountsTable = p.table;
+                keyCountsReading = reading;
+            }
+            expected = keyCounts.count(keyValue());
+        } else {
+            expected = query.recordCount();
+        }
+        if (expected != recNo)
+            damaged();
     }
 
     void bind(sqlite3_stmt* s) const
@@ -142,19 +264,37 @@ struct Query::Impl {
 
     // Steps to the next row; at the end the statement is reset at once, so that it releases
     // its shared lock and the product can write again.
-    void step()
+    void step(Query& query)
     {
         sqlite3_stmt* s = current->statement.get();
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) {
             onRow = true;
             ++recNo;
+            if (current->fetch)
+                fetchRow();
             return;
         }
         onRow = false;
         sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        if (!current->fetch) {
+            if (rc != SQLITE_DONE)
+                sqlite::ThrowError(database().handle(), rc, database().fileName());
+            return;
+        }
+        // The engine's message is the connection's last: taken before the fetch is reset.
+        std::optional<DbError> failed;
+        if (rc != SQLITE_DONE) {
+            try {
+                sqlite::ThrowError(database().handle(), rc, database().fileName());
+            } catch (const DbError& e) {
+                failed = e;
+            }
+        }
+        sqlite3_reset(current->fetch.get());
+        if (failed)
+            throw *failed;
+        checkRowCount(query);
     }
 
     void requireOpen() const
@@ -182,7 +322,7 @@ struct Query::Impl {
         const int col = column(field);
         if (!onRow)
             return T{};
-        sqlite3_stmt* s = current->statement.get();
+        sqlite3_stmt* s = row();
         const int type = sqlite3_column_type(s, col);
         if (type == SQLITE_NULL)
             return T{};
@@ -227,6 +367,13 @@ void Query::setSql(std::string sql)
 
 const std::string& Query::sql() const { return m_impl->sql; }
 
+void Query::checkRows(RowChecks checks)
+{
+    close();
+    m_impl->checks = std::move(checks);
+    m_impl->forgetPrepared();
+}
+
 void Query::setParam(std::string_view name, std::string value) { m_impl->params[UpperAZ(name)] = std::move(value); }
 
 void Query::open()
@@ -237,7 +384,7 @@ void Query::open()
     d.bind(prepared.statement.get());
     d.current = &prepared;
     try {
-        d.step();
+        d.step(*this);
     } catch (...) {
         close();
         throw;
@@ -247,8 +394,11 @@ void Query::open()
 void Query::close() noexcept
 {
     Impl& d = *m_impl;
-    if (d.current)
+    if (d.current) {
         sqlite3_reset(d.current->statement.get());
+        if (d.current->fetch)
+            sqlite3_reset(d.current->fetch.get());
+    }
     d.current = nullptr;
     d.onRow = false;
     d.recNo = 0;
@@ -264,7 +414,7 @@ int Query::recordCount()
         return 0;
     if (d.count < 0) {
         if (!d.current->counter)
-            d.current->counter = d.database().prepare(CountSql(d.current->sql));
+            d.current->counter = d.database().prepare(CountSql(d.current->countSql));
         sqlite3_stmt* s = d.current->counter.get();
         d.bind(s);
         const int rc = sqlite3_step(s);
@@ -295,7 +445,7 @@ void Query::first()
         return;
     sqlite3_reset(d.current->statement.get());
     d.recNo = 0;
-    d.step();
+    d.step(*this);
 }
 
 void Query::next()
@@ -304,7 +454,7 @@ void Query::next()
     d.requireOpen();
     if (!d.onRow)
         return;
-    d.step(); // past the last row the number stays on the last one
+    d.step(*this); // past the last row the number stays on the last one
 }
 
 bool Query::eof() const { return !m_impl->onRow; }
@@ -314,7 +464,7 @@ std::string Query::asText(std::string_view field) const
     // Every stored value reads as text (a number as its decimal text), a NULL as empty text: no
     // conversion can fail, and no storage class is asked for.
     const int col = m_impl->column(field);
-    return m_impl->onRow ? columnText(m_impl->current->statement.get(), col) : std::string();
+    return m_impl->onRow ? columnText(m_impl->row(), col) : std::string();
 }
 
 bool Query::asBoolean(std::string_view field) const

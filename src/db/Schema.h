@@ -21,14 +21,18 @@ inline constexpr std::string_view kReportingState = "DC";
 inline constexpr std::array<std::string_view, 13> MonthKeys{"JTD", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The query texts. This engine does not know TRUE and FALSE: booleans compare with 1 and 0.
-inline constexpr const char* kClientSql = "SELECT * FROM CLIENT WHERE ID = :ID";
-inline constexpr const char* kT94CSql = "SELECT * FROM T94C WHERE ID = :ID";
-inline constexpr const char* kALEGroupSql = "SELECT * FROM ALEGROUP WHERE CLIENTID = :ID";
+// The query texts. Booleans compare with 1 and 0, as the product stores them.
+// The small tables (a row per client or sponsor) are read without their indexes: a scan of a few
+// pages finds the same rows in the same order (rows of one key come in the order of their ids
+// either way), and a damaged index cannot mislead it. The per-client tables are read through their
+// indexes, each row checked as it comes (Query::checkRows, YearQueries).
+inline constexpr const char* kClientSql = "SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID";
+inline constexpr const char* kT94CSql = "SELECT * FROM T94C NOT INDEXED WHERE ID = :ID";
+inline constexpr const char* kALEGroupSql = "SELECT * FROM ALEGROUP NOT INDEXED WHERE CLIENTID = :ID";
 inline constexpr const char* kMasterSql =
     "SELECT * FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:REPORTINGSTATE) ORDER BY LASTNAME";
 inline constexpr const char* kDetailSql = "SELECT * FROM :FILESPEC WHERE RGUID = :RGUID ORDER BY LASTNAME";
-inline constexpr const char* kSponsorSql = "SELECT * FROM SPONSOR WHERE ID = :ID";
+inline constexpr const char* kSponsorSql = "SELECT * FROM SPONSOR NOT INDEXED WHERE ID = :ID";
 
 // A form family: 1095-B or 1095-C.
 enum class Family { B1095, C1095 };

@@ -17,6 +17,8 @@ void ConfigureEngine() noexcept
     (void)configured;
 }
 
+bool IsDamage(int code) noexcept { return (code & 0xff) == SQLITE_CORRUPT; }
+
 void ThrowError(sqlite3* db, int code, std::string_view context)
 {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
@@ -31,6 +33,8 @@ void ThrowError(sqlite3* db, int code, std::string_view context)
         message += ": ";
     }
     message += reason;
+    if (IsDamage(code))
+        message += "; the product's repair may help";
     throw DbError(message, code & 0xff, extended);
 }
 

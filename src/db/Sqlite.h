@@ -18,8 +18,11 @@ namespace korva::sqlite {
 // statistics of its memory (they cost a global lock at every allocation, and nothing reads them).
 void ConfigureEngine() noexcept;
 
+// Damage of the file's structure as the engine meets it while reading (a page that is not what
+// it should be).
+bool IsDamage(int code) noexcept;
 // Throws a DbError with the connection's last error: "<context>: <engine's reason>", or the
-// reason alone when the context is empty.
+// reason alone when the context is empty. Damage adds that the product's repair may help.
 [[noreturn]] void ThrowError(sqlite3* db, int code, std::string_view context = {});
 
 // Prepares one statement; throws on failure.

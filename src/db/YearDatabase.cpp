@@ -240,15 +240,6 @@ std::string YearDatabase::quickCheck()
     return *m_damage;
 }
 
-void YearDatabase::requireSoundStructure()
-{
-    const std::string damage = quickCheck();
-    if (!damage.empty())
-        throw DbError(m_fileName + ": the file is damaged (" + Echoed(damage) +
-                          "); nothing is read from it; the product's repair may help",
-                      SQLITE_CORRUPT, SQLITE_CORRUPT);
-}
-
 void YearDatabase::checkFileUnchanged()
 {
     if (!m_db)
@@ -384,7 +375,7 @@ sqlite::StatementPtr YearDatabase::prepare(const std::string& sql)
             return statement;
         statement.reset();
         if (m_guard->refusal.empty())
-            sqlite::ThrowError(db, rc);
+            sqlite::ThrowError(db, rc, sqlite::IsDamage(rc) ? std::string_view(m_fileName) : std::string_view());
         // The product may have created the table since we connected: look again, once.
         if (m_guard->unknownTable && attempt == 0) {
             loadTables(db);
@@ -431,12 +422,7 @@ ReadTransaction::ReadTransaction(YearDatabase& db)
 {
     db.checkFileUnchanged();
     sqlite::Execute(db.handle(), "BEGIN", db.fileName());
-    try {
-        db.requireSoundStructure();
-    } catch (...) {
-        end();
-        throw;
-    }
+    db.m_reading = ++db.m_readings;
 }
 
 ReadTransaction::~ReadTransaction() { end(); }
@@ -445,6 +431,7 @@ void ReadTransaction::end() noexcept
 {
     if (!m_db)
         return;
+    m_db->m_reading = 0;
     // The connection as it stands: ending never connects (it may have been closed meanwhile).
     if (sqlite3* db = m_db->openHandle()) {
         if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)

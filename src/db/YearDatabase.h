@@ -66,13 +66,12 @@ public:
     static constexpr std::int64_t kMaxPageCacheKiB = 32768;
     void sizePageCache(std::int64_t kibibytes);
     // The engine's structural check of the whole file (PRAGMA quick_check): empty when the file
-    // is sound, otherwise the engine's first message. Reads every page once, at the first ask on a
-    // connection; later asks on the same connection get the same answer.
+    // is sound, otherwise the engine's first message. Reads every page once (about 10 ms per MB),
+    // at the first ask on a connection; later asks on the same connection get the same answer.
+    // Only the pre-filing check asks: writing and listing read what they need and meet damage
+    // where it lies, as an error of the engine that names the file (the engine stops at a damaged
+    // page without crashing, also on crafted files).
     std::string quickCheck();
-    // Refuses a file whose structure is damaged (quickCheck) with a DbError. Every read
-    // transaction asks first: the engine's reading code trusts the structure, and this engine
-    // can crash on a crafted one (the key is the product's, so anyone can write such a file).
-    void requireSoundStructure();
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);
@@ -84,6 +83,9 @@ public:
     // (and disconnects, so that the next connect opens what the path names now) when the path no
     // longer names the opened file. Every read transaction checks this first.
     void checkFileUnchanged();
+    // The number of the read transaction under way (ReadTransaction), 0 outside one: what is
+    // counted in one holds only there.
+    std::uint64_t readingNumber() const noexcept { return m_reading; }
 
 private:
     // The fuzzers read unencrypted images through this same code (an encrypted page fails its
@@ -102,6 +104,9 @@ private:
     std::unique_ptr<Guard> m_guard;
     std::int64_t m_pageCacheKiB = 0;
     std::optional<std::string> m_damage; // quickCheck's answer on this connection, once asked
+    std::uint64_t m_reading = 0;          // readingNumber()
+    std::uint64_t m_readings = 0;         // read transactions begun on this object
+    friend class ReadTransaction;
 };
 
 // One read transaction on the year database: everything read while it lives sees one

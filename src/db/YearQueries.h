@@ -20,7 +20,12 @@ struct YearQueries {
         , MasterSQL(db, kMasterSql)
         , DetailSQL(db, kDetailSql)
         , SponsorSQL(db, kSponsorSql)
-    {}
+    {
+        // Each row an index gives is read from the table and checked against the query's own
+        // condition; rows an index fails to give are caught by counts taken without it.
+        MasterSQL.checkRows({"LASTNAME", "", ""});
+        DetailSQL.checkRows({"LASTNAME", "RGUID", "RGUID"});
+    }
 
     // Closes each query that is open, in the order the run's clean-up states.
     void closeAll() noexcept

@@ -13,8 +13,11 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kCountSql = "SELECT COUNT(*) AS R FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:STATE)";
-constexpr const char* kClientByYearSql = "SELECT * FROM CLIENT WHERE ID = :ID AND TAXYEAR = :YEAR";
+// Neither reads an index: the count is what the run checks a client's forms against, and CLIENT
+// is small.
+constexpr const char* kCountSql =
+    "SELECT COUNT(*) AS R FROM :FILESPEC NOT INDEXED WHERE (mag=1) AND (Void=0) AND (State=:STATE)";
+constexpr const char* kClientByYearSql = "SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID AND TAXYEAR = :YEAR";
 
 // A to Z folded down (so that "_" sorts before letters), compared as unsigned bytes.
 unsigned char foldAZ(char c) { return static_cast<unsigned char>(LowerAZ(c)); }

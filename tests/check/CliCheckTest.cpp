@@ -88,6 +88,27 @@ TEST(CliCheck, ADamagedDatabaseIsAFindingAlsoWithAll)
     EXPECT_NE(listed.err.find(": the file is damaged ("), std::string::npos) << listed.err;
 }
 
+// An index that is a sound b-tree holding the wrong entries passes the engine's structural check;
+// the client read through it is an error finding of its own, and the other clients are checked.
+TEST(CliCheck, AWrongIndexIsAnErrorFindingOfItsClient)
+{
+    TempDir dir;
+    const std::string path = dir.file("FW2019.abs");
+    ASSERT_EQ(std::system(("cp " + test::FaultsSamplePath() + " " + path).c_str()), 0);
+    const std::string sql = "PRAGMA key='KQ7354KQ7354';\nPRAGMA cipher_compatibility = 3;\n"
+                            "PRAGMA writable_schema = ON;\n"
+                            "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+                            "'T5CD100_LastName') WHERE name = 'T5CD100_RGuid';\n";
+    test::WriteFileBytes(dir.file("swap.sql"), sql);
+    ASSERT_EQ(std::system(("sqlcipher " + path + " < " + dir.file("swap.sql") + " > /dev/null").c_str()), 0);
+    const Outcome o = checkCommand("check --family 1095-C --client 100 --client 101 --database " + path);
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_NE(o.out.find("[database-index-damaged]"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("the index T5CD100_RGuid of T5CD100 in " + path + " looks damaged"), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("in 2 clients"), std::string::npos) << o.out;
+}
+
 TEST(CliCheck, ReportsOnStandardOutputProgressOnStandardError)
 {
     const Outcome o =

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,41 @@ TEST_F(CliTest, ErrorsExitWithOne)
     EXPECT_FALSE(std::filesystem::exists(pathOf("2")));
 }
 
+// Damage met at the second client (writing does not scan the file first): status 1, the error
+// names the file and the product's repair; the first client's file stays, named on standard
+// output (its path, or in the JSON) and counted in the summary.
+TEST_F(CliTest, DamageMetAtAClientKeepsAndNamesTheEarlierFiles)
+{
+    test::FixtureDb file;
+    for (const auto& [id, forms] : {std::pair<std::string, int>{"A1", 2}, {"Z9", 300}}) {
+        file.addClient(id);
+        file.addFormTables(Family::C1095, id);
+        for (int i = 0; i < forms; ++i)
+            file.writer().insert("T5CM" + id, test::FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
+    }
+    file.finish();
+    {
+        std::fstream bytes(file.path(), std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(-300, std::ios::end); // in Z9's forms, the last written
+        bytes.write("damage", 6);
+    }
+    for (const char* format : {"text", "json"}) {
+        SCOPED_TRACE(format);
+        const CliResult r = cli({"write", "--database", file.path(), "--family", "1095-C", "--output", out(),
+                                 "--client", "A1", "--client", "Z9", "--format", format});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("korva-cli: " + file.path() +
+                             ": database disk image is malformed; the product's repair may help"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.out.find(pathOf("A1")), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(pathOf("Z9")), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("korva-cli: wrote 1 file for "), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(pathOf("A1")));
+        EXPECT_FALSE(std::filesystem::exists(pathOf("Z9")));
+    }
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwo)
 {
     const std::string db = DbPath();
@@ -233,6 +270,12 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), std::string("korva-cli ") + KORVA_VERSION + "\n");
     EXPECT_NE(version.out.find("Copyright (c) 2026 The KORVA authors\n"), std::string::npos) << version.out;
+    // The engine it runs on, asked of the engine: SQLCipher 4.6.1 or later, with its SQLite.
+    const std::regex engine("\nDatabase engine: SQLCipher ([0-9]+)\\.([0-9]+)\\.([0-9]+)[^\n]* \\(SQLite 3\\.[0-9.]+\\)\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(version.out, found, engine)) << version.out;
+    const std::array<int, 3> cipher{std::stoi(found[1]), std::stoi(found[2]), std::stoi(found[3])};
+    EXPECT_GE(cipher, (std::array<int, 3>{4, 6, 1})) << version.out;
 }
 
 // A lost line on standard output is an error, never a success.

@@ -403,19 +403,25 @@ TEST(YearDatabaseConnection, FindsTablesTheProductCreatesWhileConnected)
     EXPECT_EQ(master.asText("LastName"), "NEW");
 }
 
-// The product's indexes serve every look-up of a run: a client with 50,000 forms must not scan
-// its covered-individual table once per form.
+// The product's indexes serve the look-ups in the per-client tables: a client with 50,000 forms
+// must not scan its covered-individual table once per form. The small tables are read without
+// theirs (a wrong index there cannot mislead a scan of a few pages).
 TEST(YearDatabaseConnection, LookupsUseTheProductsIndexes)
 {
     FixtureDb file;
     fillClient100(file);
     YearDatabase db;
     db.setFileName(file.path());
-    const std::pair<const char*, const char*> cases[] = {
-        {kClientSql, "CLIENT"},   {kT94CSql, "T94C"},      {kALEGroupSql, "ALEGROUP"},
-        {kSponsorSql, "SPONSOR"}, {kDetailSql, "T5CD100"}, {kMasterSql, "T5CM100"},
+    struct Case {
+        const char* sql;
+        const char* table;
+        bool indexed;
     };
-    for (const auto& [sql, table] : cases) {
+    const Case cases[] = {
+        {kClientSql, "CLIENT", false},   {kT94CSql, "T94C", false},     {kALEGroupSql, "ALEGROUP", false},
+        {kSponsorSql, "SPONSOR", false}, {kDetailSql, "T5CD100", true}, {kMasterSql, "T5CM100", true},
+    };
+    for (const auto& [sql, table, indexed] : cases) {
         Query plan(db, std::string("EXPLAIN QUERY PLAN ") + sql);
         for (const char* name : {"ID", "RGUID", "REPORTINGSTATE"})
             plan.setParam(name, "x");
@@ -424,7 +430,7 @@ TEST(YearDatabaseConnection, LookupsUseTheProductsIndexes)
         std::string details;
         for (; !plan.eof(); plan.next())
             details += plan.asText("detail") + "; ";
-        EXPECT_TRUE(contains(details, "USING INDEX")) << sql << ": " << details;
+        EXPECT_EQ(contains(details, "USING INDEX"), indexed) << sql << ": " << details;
     }
 }
 

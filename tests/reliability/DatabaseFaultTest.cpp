@@ -2,8 +2,8 @@
 // The run while the product holds or changes the year database: a lock released in time only
 // delays the run, one held longer is a clear error and no hang; each client's file shows one
 // consistent state even while the product writes; a file damaged or replaced after the list was
-// read is a clear error with nothing partial written; a file whose structure fails the engine's
-// own check is not read at all; and our reading never changes its bytes.
+// read is a clear error with nothing partial written; damage is met where it lies, never with a
+// crash; a wrong index never gives a wrong file; and our reading never changes its bytes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +156,14 @@ std::string randomBytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
+// Overwrites a few bytes at `offset` from the end of the file, in place.
+void damageAt(const std::string& path, std::streamoff offset)
+{
+    std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(offset, std::ios::end);
+    bytes.write("damage", 6);
+}
+
 void replaceFile(const std::string& path, const std::string& bytes)
 {
     const std::string next = path + ".new";
@@ -173,7 +180,7 @@ TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
     WriteClients(other, {{"A1", 1}});
     const std::string otherBytes = ReadFileBytes(other.path());
 
-    const std::string kMalformed = ": database disk image is malformed";
+    const std::string kMalformed = ": database disk image is malformed; the product's repair may help";
     const std::string kReplaced = ": the file was replaced or removed after it was opened; open the database again";
     struct Case {
         const char* name;
@@ -221,110 +228,176 @@ TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
     }
 }
 
-// A LastName index that lacks one of the client's forms (what `PRAGMA quick_check` reports as a
-// missing index entry): the count in the T line says 2 forms, the walk in last-name order finds 1.
-// The file is not written, and the message names the client and both numbers. The fixture builds
-// the index as a partial one that leaves BAKER out, then makes the schema call it a full index.
-TEST(DamagedIndex, AFormMissingFromTheLastNameIndexStopsTheClientWithBothNumbers)
+// Two 1095-C clients with the same last names stored in another row order, every form
+// self-insured with covered individuals, T94C and ALEGROUP rows; a 1095-B client with sponsors.
+void writeIndexedClients(FixtureDb& file)
 {
-    FixtureDb file;
-    file.addClient("D1");
-    file.addClient("OK");
-    file.addFormTables(Family::C1095, "D1");
-    file.addFormTables(Family::C1095, "OK");
-    const std::string index = "CREATE INDEX \"T5CMD1_LastName\" ON \"T5CMD1\" (\"LastName\")";
-    file.writer().exec("DROP INDEX \"T5CMD1_LastName\"");
-    file.writer().exec(index + " WHERE \"LastName\" <> 'BAKER'");
-    for (const char* name : {"ADAMS", "BAKER"}) {
-        file.writer().insert("T5CMD1", FormRow(name, std::string("{") + name + "}"));
-        file.writer().insert("T5CMOK", FormRow(name, std::string("{") + name + "}"));
+    const std::vector<std::string> names{"MILLER", "ADAMS", "YOUNG", "BAKER", "CLARK", "ADAMS"};
+    const std::vector<std::string> firsts{"ANN", "ZOE", "BEN", "YVES", "CAL", "XAVI"};
+    for (const std::string id : {"OK", "D1", "ZZ"}) {
+        file.addClient(id);
+        file.writer().insert("T94C", {{"Id", id}, {"TotalALE", 7}, {"JTDMECY", 1}, {"JTDFTC", 40}, {"JTDTEC", 44}});
+        file.writer().insert("ALEGROUP", {{"ClientID", id}, {"Name1", "MEMBER OF " + id}, {"TIN", "520000002"}});
+        file.addFormTables(Family::C1095, id);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const std::size_t i = id == "D1" ? k : names.size() - 1 - k;
+            const std::string rguid = "{" + id + std::to_string(i) + "}";
+            file.writer().insert("T5CM" + id, FormRow(names[i], rguid, {{"FirstName", firsts[i]}, {"SelfInsured", 1}}));
+            for (const char* covered : {"WEST", "EAST"})
+                file.writer().insert("T5CD" + id, CoveredRow(rguid, covered + std::to_string(i)));
+        }
     }
-    file.writer().exec("PRAGMA writable_schema = ON");
-    file.writer().exec("UPDATE sqlite_master SET sql = '" + index + "' WHERE name = 'T5CMD1_LastName'");
-    file.finish();
-
-    TempDir out;
-    RecordingHost host;
-    const std::string outcome =
-        RunClients(file.path(), {"OK", "D1"}, Family::C1095, FolderText(out.path().string()), host);
-    // Newer engines (SQLCipher 4) count index entries in their structural check: the whole file is
-    // then refused before any client is read. Older ones (SQLCipher 3) leave it to the count.
-    const std::string refused = "error: " + file.path() + ": the file is damaged (";
-    if (outcome.starts_with(refused)) {
-        EXPECT_NE(outcome.find("T5CMD1_LastName"), std::string::npos) << outcome;
-        EXPECT_TRUE(TreeEntries(out.path()).empty());
-        return;
-    }
-    EXPECT_EQ(outcome, "error: Client D1: the year database counts 2 forms to file but gives 1 when read in order; "
-                       "it looks damaged, and the product's repair may help");
-    EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("OK")}) << "no file of the damaged client";
+    for (const std::string sponsor : {"S1", "S2"})
+        file.writer().insert("SPONSOR", {{"Id", sponsor}, {"EIN", "520000009"}, {"Name1", "SPONSOR " + sponsor}});
+    file.addFormTables(Family::B1095, "D1");
+    file.writer().insert("T5BMD1", FormRow("ADAMS", "{B1}", {{"OriginOfPolicy", "A"}, {"SponsorID", "S2"}}));
+    file.writer().insert("T5BMD1", FormRow("BAKER", "{B2}", {{"OriginOfPolicy", "B"}, {"SponsorID", "S1"}}));
 }
 
-// A file whose structure fails the engine's own check is refused at the first read, by the list
-// and by the run alike, before any client is read: damage far from the clients' pages, and a
-// crafted image on which the engine itself crashed when the run read the forms (the fuzzer found
-// it; the key is the product's, so anyone can write such a file).
-TEST(DamagedStructure, AFileThatFailsTheEnginesCheckIsNotRead)
+// Swaps the pages of two indexes through the product's own schema table: both stay sound b-trees.
+void swapIndexes(FixtureDb& file, const std::string& index, const std::string& other)
 {
-    TempDir dir;
-    FixtureDb file;
-    file.addClient("A1");
-    file.addFormTables(Family::C1095, "A1");
-    file.writer().insert("T5CMA1", FormRow("ADAMS", "{1}"));
-    // A table of its own at the end of the file, never read for a client.
-    file.writer().exec("CREATE TABLE JUNK (N INTEGER, T TEXT)");
-    for (int i = 0; i < 400; ++i)
-        file.writer().insert("JUNK", {{"N", i}, {"T", std::string(200, 'x')}});
-    file.finish();
-    const std::string far = file.path();
+    auto& w = file.writer();
+    w.exec("PRAGMA writable_schema = ON");
+    w.exec("CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_master WHERE name IN ('" + index + "', '" +
+           other + "')");
+    w.exec("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE name = '" + other +
+           "') WHERE name = '" + index + "'");
+    w.exec("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE name = '" + index +
+               "') WHERE name = '" + other + "'");
+    w.exec("DROP TABLE roots");
+    w.exec("PRAGMA writable_schema = OFF");
+}
+
+// Indexes that are sound b-trees holding the wrong entries: the engine's structural check passes
+// them, and reading through them gives other rows, rows in another order, or none. A client read
+// through such an index gets no file and the run stops, naming the index; earlier clients' files
+// stay. The small tables are read without their indexes, so a wrong index there changes nothing.
+TEST(DamagedIndex, AWrongIndexNeverGivesAWrongFile)
+{
+    TempDir reference;
     {
-        std::fstream bytes(far, std::ios::in | std::ios::out | std::ios::binary);
-        bytes.seekp(-300, std::ios::end);
-        bytes.write("damage", 6);
+        FixtureDb sound;
+        writeIndexedClients(sound);
+        sound.finish();
+        RecordingHost host;
+        for (Family family : {Family::C1095, Family::B1095}) {
+            const std::vector<std::string> ids =
+                family == Family::C1095 ? std::vector<std::string>{"OK", "D1"} : std::vector<std::string>{"D1"};
+            ASSERT_EQ(RunClients(sound.path(), ids, family, FolderText(reference.path().string()), host), "ok");
+        }
     }
     struct Case {
         const char* name;
-        std::string path;
-        bool plain;
+        std::string index;
+        std::string other;
+        Family family;
+        std::string refused; // the index named in the refusal; empty: the files are the sound ones
     };
     const Case cases[] = {
-        {"damage far from the clients", far, false},
-        {"crafted image that crashed the engine", KORVA_BTREE_CRASH_IMAGE, true},
+        {"covered individuals' RGuid and LastName indexes", "T5CDD1_RGuid", "T5CDD1_LastName", Family::C1095,
+         "T5CDD1_RGuid"},
+        {"covered individuals' RGuid indexes of two clients", "T5CDD1_RGuid", "T5CDZZ_RGuid", Family::C1095,
+         "T5CDD1_RGuid"},
+        {"forms' LastName indexes of two clients", "T5CMD1_LastName", "T5CMZZ_LastName", Family::C1095,
+         "T5CMD1_LastName"},
+        {"forms' LastName index and one of the first names' order", "T5CMD1_LastName", "T5CMD1_FirstName",
+         Family::C1095, "T5CMD1_LastName"},
+        {"forms' LastName index and one of a part of the forms", "T5CMD1_LastName", "T5CMD1_Part", Family::C1095,
+         "T5CMD1_LastName"},
+        {"CLIENT's index and SPONSOR's", "CLIENT_Id", "SPONSOR_Id", Family::B1095, ""},
+        {"T94C's index and ALEGROUP's", "T94C_Id", "ALEGROUP_ClientID", Family::C1095, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string copy = dir.file(std::string("copy of ") + c.name);
-        fs::copy_file(c.path, copy);
+        FixtureDb file;
+        writeIndexedClients(file);
+        file.writer().exec("CREATE INDEX \"T5CMD1_FirstName\" ON \"T5CMD1\" (\"FirstName\")");
+        file.writer().exec("CREATE INDEX \"T5CMD1_Part\" ON \"T5CMD1\" (\"LastName\") WHERE \"LastName\" <> 'BAKER'");
+        swapIndexes(file, c.index, c.other);
+        file.finish();
+
         TempDir out;
-        // In a child: a crash of the engine fails this test instead of ending the whole suite.
-        const std::string outcome = InChild([&] {
-            YearDatabase db;
-            db.setFileName(copy);
-            if (c.plain)
-                PlainImageAccess::allow(db);
-            YearQueries queries(db);
-            std::string said;
-            for (Family family : {Family::C1095, Family::B1095}) {
-                said += RunOutcome([&] { ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix); }) + "\n";
-                RecordingHost host;
-                said += RunOutcome([&] {
-                            WriteTransmittals(db, queries, host, family, {{"A1", true}, {"100", true}, {"103", true}},
-                                              FolderText(out.path().string()));
-                        }) +
-                        "\n";
+        RecordingHost host;
+        const std::vector<std::string> ids =
+            c.family == Family::C1095 ? std::vector<std::string>{"OK", "D1"} : std::vector<std::string>{"D1"};
+        const std::string outcome = RunClients(file.path(), ids, c.family, FolderText(out.path().string()), host);
+        if (c.refused.empty()) {
+            EXPECT_EQ(outcome, "ok");
+            for (const std::string& id : ids) {
+                const std::string name = TransmittalFileName(id, NamesOf(c.family).formText);
+                EXPECT_EQ(ReadFileBytes(out.file(name)), ReadFileBytes(reference.file(name))) << id;
             }
-            return said;
-        });
-        // The list and the run of each family, each refused in the same words.
-        std::istringstream lines(outcome);
-        int count = 0;
-        for (std::string line; std::getline(lines, line); ++count) {
-            EXPECT_TRUE(line.starts_with("error: " + copy + ": the file is damaged (")) << line;
-            EXPECT_TRUE(line.ends_with("); nothing is read from it; the product's repair may help")) << line;
+            continue;
         }
-        EXPECT_EQ(count, 4) << outcome;
-        EXPECT_TRUE(TreeEntries(out.path()).empty());
+        const std::string table = c.refused.substr(0, c.refused.find('_'));
+        EXPECT_EQ(outcome, "error: the index " + c.refused + " of " + table + " in " + file.path() +
+                               " looks damaged; the product's repair may help");
+        EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("OK")}) << "no file of the damaged client";
+        EXPECT_EQ(ReadFileBytes(out.file(FileOf("OK"))), ReadFileBytes(reference.file(FileOf("OK"))));
     }
+}
+
+// Writing and listing do not scan the whole file first: the engine meets damage where it lies and
+// stops there with an error, never a crash (the fuzzer's crafted image once crashed an older
+// engine). Damage in the last client's pages stops the run at that client, naming the file and
+// the product's repair; the earlier client's file stays. Damage outside what the run reads is not
+// met by it; the engine's structural check (the pre-filing check's) finds it.
+TEST(DamagedStructure, DamageIsMetWhereItLiesAndNeverCrashes)
+{
+    const std::string kDamaged = ": database disk image is malformed; the product's repair may help";
+    TempDir out;
+    {
+        FixtureDb file;
+        WriteClients(file, {{"A1", 2}, {"Z9", 300}}); // Z9's forms fill the last pages
+        damageAt(file.path(), -300);
+        RecordingHost host;
+        EXPECT_EQ(RunClients(file.path(), {"A1", "Z9"}, Family::C1095, FolderText(out.path().string()), host),
+                  "error: " + file.path() + kDamaged);
+        EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("A1")});
+    }
+    {
+        FixtureDb file;
+        file.addClient("A1");
+        file.addFormTables(Family::C1095, "A1");
+        file.writer().insert("T5CMA1", FormRow("ADAMS", "{1}"));
+        // A table of its own at the end of the file, never read for a client.
+        file.writer().exec("CREATE TABLE JUNK (N INTEGER, T TEXT)");
+        for (int i = 0; i < 400; ++i)
+            file.writer().insert("JUNK", {{"N", i}, {"T", std::string(200, 'x')}});
+        file.finish();
+        damageAt(file.path(), -300);
+        RecordingHost host;
+        EXPECT_EQ(RunClients(file.path(), {"A1"}, Family::C1095, FolderText(out.path().string()), host), "ok");
+        YearDatabase db;
+        db.setFileName(file.path());
+        EXPECT_NE(db.quickCheck(), "");
+    }
+
+    // The crafted image, list and run of each family, in a child: a crash fails this test
+    // instead of ending the suite.
+    TempDir dir;
+    const std::string copy = dir.file("crafted.db");
+    fs::copy_file(KORVA_BTREE_CRASH_IMAGE, copy);
+    fs::create_directory(dir.file("out"));
+    const std::string outcome = InChild([&] {
+        YearDatabase db;
+        db.setFileName(copy);
+        PlainImageAccess::allow(db);
+        YearQueries queries(db);
+        std::string said;
+        for (Family family : {Family::C1095, Family::B1095}) {
+            said += RunOutcome([&] { ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix); }) + "\n";
+            RecordingHost host;
+            said += RunOutcome([&] {
+                        WriteAllTransmittals(db, queries, host, family, FolderText(dir.path().string() + "/out"));
+                    }) +
+                    "\n";
+        }
+        return said;
+    });
+    const std::string damaged = "error: " + copy + kDamaged + "\n";
+    EXPECT_EQ(outcome, "ok\n" + damaged + damaged + damaged);
 }
 
 } // namespace
