@@ -71,8 +71,8 @@ TEST(CliCheck, WarningsAloneExitZero)
     EXPECT_NE(o.out.find("Totals: 0 errors, 1 warning in 1 client"), std::string::npos) << o.out;
 }
 
-// A damaged file is not listed: --all reports the damage as the check's finding, with status 3,
-// where write and list stop with the error.
+// A damaged file is not listed: --all reports the damage as the check's finding, with status 3.
+// The list reads only what it needs and meets no damage there: it does not scan the whole file.
 TEST(CliCheck, ADamagedDatabaseIsAFindingAlsoWithAll)
 {
     TempDir dir;
@@ -84,8 +84,7 @@ TEST(CliCheck, ADamagedDatabaseIsAFindingAlsoWithAll)
     EXPECT_EQ(checked.status, 3) << checked.err;
     EXPECT_NE(checked.out.find("[database-damaged]"), std::string::npos) << checked.out;
     const Outcome listed = checkCommand("list --family 1095-C --database " + path);
-    EXPECT_EQ(listed.status, 1);
-    EXPECT_NE(listed.err.find(": the file is damaged ("), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.status, 0) << listed.err;
 }
 
 // An index that is a sound b-tree holding the wrong entries passes the engine's structural check;
@@ -95,10 +94,13 @@ TEST(CliCheck, AWrongIndexIsAnErrorFindingOfItsClient)
     TempDir dir;
     const std::string path = dir.file("FW2019.abs");
     ASSERT_EQ(std::system(("cp " + test::FaultsSamplePath() + " " + path).c_str()), 0);
+    // The covered individuals' RGuid and LastName indexes swap their pages.
     const std::string sql = "PRAGMA key='KQ7354KQ7354';\nPRAGMA cipher_compatibility = 3;\n"
-                            "PRAGMA writable_schema = ON;\n"
-                            "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
-                            "'T5CD100_LastName') WHERE name = 'T5CD100_RGuid';\n";
+                            ".dbconfig defensive off\nPRAGMA writable_schema = ON;\n"
+                            "CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_master;\n"
+                            "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE name = "
+                            "CASE sqlite_master.name WHEN 'T5CD100_RGuid' THEN 'T5CD100_LastName' "
+                            "ELSE 'T5CD100_RGuid' END) WHERE name IN ('T5CD100_RGuid', 'T5CD100_LastName');\n";
     test::WriteFileBytes(dir.file("swap.sql"), sql);
     ASSERT_EQ(std::system(("sqlcipher " + path + " < " + dir.file("swap.sql") + " > /dev/null").c_str()), 0);
     const Outcome o = checkCommand("check --family 1095-C --client 100 --client 101 --database " + path);

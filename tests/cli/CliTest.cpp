@@ -182,7 +182,8 @@ TEST_F(CliTest, DamageMetAtAClientKeepsAndNamesTheEarlierFiles)
         file.addClient(id);
         file.addFormTables(Family::C1095, id);
         for (int i = 0; i < forms; ++i)
-            file.writer().insert("T5CM" + id, test::FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
+            file.writer().insert("T5CM" + id,
+                                 test::FormRow("NAME" + std::to_string(1000 + i), "{" + std::to_string(i) + "}"));
     }
     file.finish();
     {
@@ -271,7 +272,8 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), std::string("korva-cli ") + KORVA_VERSION + "\n");
     EXPECT_NE(version.out.find("Copyright (c) 2026 The KORVA authors\n"), std::string::npos) << version.out;
     // The engine it runs on, asked of the engine: SQLCipher 4.6.1 or later, with its SQLite.
-    const std::regex engine("\nDatabase engine: SQLCipher ([0-9]+)\\.([0-9]+)\\.([0-9]+)[^\n]* \\(SQLite 3\\.[0-9.]+\\)\n");
+    const std::regex engine(
+        "\nDatabase engine: SQLCipher ([0-9]+)\\.([0-9]+)\\.([0-9]+)[^\n]* \\(SQLite 3\\.[0-9.]+\\)\n");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(version.out, found, engine)) << version.out;
     const std::array<int, 3> cipher{std::stoi(found[1]), std::stoi(found[2]), std::stoi(found[3])};

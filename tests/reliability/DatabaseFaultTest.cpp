@@ -264,7 +264,7 @@ void swapIndexes(FixtureDb& file, const std::string& index, const std::string& o
     w.exec("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE name = '" + other +
            "') WHERE name = '" + index + "'");
     w.exec("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE name = '" + index +
-               "') WHERE name = '" + other + "'");
+           "') WHERE name = '" + other + "'");
     w.exec("DROP TABLE roots");
     w.exec("PRAGMA writable_schema = OFF");
 }
