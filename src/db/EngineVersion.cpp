@@ -15,7 +15,8 @@ std::string EngineVersionText()
     const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite::ConnectionPtr db(raw);
     sqlite3_stmt* statement = nullptr;
-    if (rc == SQLITE_OK && sqlite3_prepare_v2(db.get(), "PRAGMA cipher_version", -1, &statement, nullptr) == SQLITE_OK) {
+    if (rc == SQLITE_OK &&
+        sqlite3_prepare_v2(db.get(), "PRAGMA cipher_version", -1, &statement, nullptr) == SQLITE_OK) {
         const sqlite::StatementPtr owned(statement);
         if (sqlite3_step(statement) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));

@@ -45,8 +45,8 @@ struct PreparedQuery {
     FieldColumns columns;         // of the rows as read: the statement's, or the fetch's
     // With row checks: the statement gives row ids, the fetch reads each row from the table.
     sqlite::StatementPtr fetch;
-    std::string table;  // as the text names it, for messages
-    std::string index;  // the index that the statement's plan reads, for messages
+    std::string table; // as the text names it, for messages
+    std::string index; // the index that the statement's plan reads, for messages
     int orderColumn = -1;
     rowcheck::Collation orderCollation = rowcheck::Collation::Other;
     int keyColumn = -1;
@@ -207,7 +207,8 @@ struct Query::Impl {
             damaged(); // an index entry of a row that the table does not hold
         if (rc != SQLITE_ROW)
             sqlite::ThrowError(database().handle(), rc, database().fileName());
-        if (p.keyColumn >= 0 && p.keyRules.checkable() && !rowcheck::Matches(f, p.keyColumn, keyValue(), p.keyRules.collation))
+        if (p.keyColumn >= 0 && p.keyRules.checkable() &&
+            !rowcheck::Matches(f, p.keyColumn, keyValue(), p.keyRules.collation))
             damaged();
         if (p.orderColumn >= 0 && p.orderCollation != rowcheck::Collation::Other) {
             rowcheck::OrderedValue value = rowcheck::ValueOf(f, p.orderColumn);

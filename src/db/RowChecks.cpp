@@ -74,7 +74,8 @@ std::string IndexOfPlan(YearDatabase& db, const std::string& sql)
     int rc;
     while ((rc = sqlite3_step(plan.get())) == SQLITE_ROW) {
         const std::string_view detail = textOf(plan.get(), 3);
-        for (std::string_view marker : {std::string_view(" USING COVERING INDEX "), std::string_view(" USING INDEX ")}) {
+        for (std::string_view marker :
+             {std::string_view(" USING COVERING INDEX "), std::string_view(" USING INDEX ")}) {
             const std::size_t at = detail.find(marker);
             if (at == std::string_view::npos || !index.empty())
                 continue;
@@ -176,7 +177,8 @@ std::uint64_t KeyCounts::hash(std::string_view key) const
 
 DbError DamagedIndex(const std::string& index, const std::string& table, const std::string& file)
 {
-    const std::string what = index.empty() ? "the table " + Echoed(table) : "the index " + Echoed(index) + " of " + Echoed(table);
+    const std::string what =
+        index.empty() ? "the table " + Echoed(table) : "the index " + Echoed(index) + " of " + Echoed(table);
     return DbError(what + " in " + file + " looks damaged; the product's repair may help", SQLITE_CORRUPT,
                    kDamagedIndexCode);
 }

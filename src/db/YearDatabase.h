@@ -104,8 +104,8 @@ private:
     std::unique_ptr<Guard> m_guard;
     std::int64_t m_pageCacheKiB = 0;
     std::optional<std::string> m_damage; // quickCheck's answer on this connection, once asked
-    std::uint64_t m_reading = 0;          // readingNumber()
-    std::uint64_t m_readings = 0;         // read transactions begun on this object
+    std::uint64_t m_reading = 0;         // readingNumber()
+    std::uint64_t m_readings = 0;        // read transactions begun on this object
     friend class ReadTransaction;
 };
 
