@@ -157,7 +157,6 @@ struct Query::Impl {
             return it->second;
         PreparedQuery& entry = prepared(ids, table);
         try {
-            entry.countSql = "SELECT rowid FROM " + quoted + " NOT INDEXED" + rest;
             entry.fetch = database().prepare(whole + " WHERE rowid = ?1");
             entry.columns = FieldColumns();
             sqlite3_stmt* f = entry.fetch.get();
@@ -172,6 +171,9 @@ struct Query::Impl {
                 entry.keyColumn = entry.columns.find(checks->keyColumn);
                 entry.keyRules = rowcheck::RulesOf(handle, table, checks->keyColumn);
             }
+            // A keyed query counts from the key counts (keyedCount); the others without any index.
+            if (entry.keyColumn < 0)
+                entry.countSql = "SELECT rowid FROM " + quoted + " NOT INDEXED" + rest;
         } catch (...) {
             forgetPrepared(); // never a statement without its checks
             throw;
@@ -223,27 +225,36 @@ struct Query::Impl {
         lastRowId = rowId;
     }
 
+    // Whether the rows' number comes from the key counts: a keyed query on a text key.
+    bool keyCounted() const
+    {
+        return current && current->fetch && current->keyColumn >= 0 && current->keyRules.checkable();
+    }
+
+    // The rows that hold the asked key, counted without any index: the whole table once per read
+    // transaction (a client's covered individuals are read form by form: a count per form would
+    // read the table once per form).
+    std::int64_t keyedCount()
+    {
+        const PreparedQuery& p = *current;
+        const std::uint64_t reading = database().readingNumber();
+        if (keyCountsTable != p.table || keyCountsReading != reading || reading == 0) {
+            keyCountsTable.clear();
+            keyCounts.load(database(), QuotedIdentifier(p.table), QuotedIdentifier(checks->keyColumn),
+                           p.keyRules.collation);
+            keyCountsTable = p.table;
+            keyCountsReading = reading;
+        }
+        return keyCounts.count(keyValue());
+    }
+
     // At the end of the rows: as many as the table holds without any index.
     void checkRowCount(Query& query)
     {
-        PreparedQuery& p = *current;
-        std::int64_t expected;
-        if (p.keyColumn >= 0) {
-            if (!p.keyRules.checkable())
-                return;
-            const std::uint64_t reading = database().readingNumber();
-            if (keyCountsTable != p.table || keyCountsReading != reading || reading == 0) {
-                keyCountsTable.clear();
-                keyCounts.load(database(), QuotedIdentifier(p.table), QuotedIdentifier(checks->keyColumn),
-                               p.keyRules.collation);
-                keyCountsTable = p.table;
-                keyCountsReading = reading;
-            }
-            expected = keyCounts.count(keyValue());
-        } else {
-            expected = query.recordCount();
-        }
-        if (expected != recNo)
+        const PreparedQuery& p = *current;
+        if (p.keyColumn >= 0 && !p.keyRules.checkable())
+            return;
+        if (query.recordCount() != recNo)
             damaged();
     }
 
@@ -413,6 +424,8 @@ int Query::recordCount()
     Impl& d = *m_impl;
     if (!d.current)
         return 0;
+    if (d.count < 0 && d.keyCounted())
+        d.count = static_cast<int>(d.keyedCount());
     if (d.count < 0) {
         if (!d.current->counter)
             d.current->counter = d.database().prepare(CountSql(d.current->countSql));
