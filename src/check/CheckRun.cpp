@@ -21,7 +21,7 @@ public:
     void clientOpened(const std::string& clientId, int forms) override { m_progress.clientStarted(clientId, forms); }
     void lineBuilt(BuiltLine& built) override
     {
-        m_check.line(built.line);
+        m_check.line(built.line, built.formKey);
         if (built.recordNumber > 0)
             m_progress.formChecked();
     }

@@ -21,6 +21,19 @@ std::string message(std::string_view text, std::string_view detail)
     return message;
 }
 
+// Whom a line concerns: the business on the T line, the form's person on an I line, as written.
+std::string personOf(const LineValues& values, Family family, LineKind kind)
+{
+    const bool c = family == Family::C1095;
+    if (kind == LineKind::T)
+        return std::string(values.at(c ? TLineC::kEmployerName : TLineB::kIssuer + BusinessPart::kName1));
+    const std::string_view last = values.at(c ? ILineC::kLastName : ILineB::kLastName);
+    const std::string_view first = values.at(c ? ILineC::kFirstName : ILineB::kFirstName);
+    if (last.empty() || first.empty())
+        return std::string(last) + std::string(first);
+    return std::string(last) + ", " + std::string(first);
+}
+
 } // namespace
 
 ClientCheck::ClientCheck(Family family, std::string clientId, std::vector<Finding>& findings)
@@ -45,21 +58,30 @@ ClientCheck::ClientCheck(Family family, std::string clientId, std::vector<Findin
     }
 }
 
-void ClientCheck::line(std::string_view finished)
+void ClientCheck::line(std::string_view finished, std::string_view formKey)
 {
     ++m_record;
     m_bytes += static_cast<std::int64_t>(finished.size()) + 2; // carriage return and line feed
     const LineValues values(finished);
     const LineKind kind = m_record == 0 ? LineKind::T : LineKind::I;
+    m_line = finished;
+    m_person = personOf(values, m_family, kind);
+    m_formKey = formKey;
+    if (kind == LineKind::T)
+        m_business = m_person;
     checkSites(values, kind);
     checkLineRules(values, kind);
     if (kind == LineKind::I && m_family == Family::C1095)
         checkDuplicateSsn(values);
     if (kind == LineKind::I) {
         const int corrected = m_family == Family::C1095 ? ILineC::kCorrected : ILineB::kCorrected;
-        if (values.at(corrected) == "1")
+        if (values.at(corrected) == "1") {
+            if (m_correctedRecords.empty()) {
+                m_firstCorrected = {m_person, m_formKey};
+                m_firstCorrectedLine = finished;
+            }
             m_correctedRecords.push_back(m_record);
-        else
+        } else
             ++m_originals;
     }
 }
@@ -130,6 +152,9 @@ void ClientCheck::checkCorrectedBesideOriginals()
     if (m_correctedRecords.size() > kListed)
         records += " and " + std::to_string(m_correctedRecords.size() - kListed) + " more";
     const int position = m_family == Family::C1095 ? ILineC::kCorrected : ILineB::kCorrected;
+    m_person = m_firstCorrected.first;
+    m_formKey = m_firstCorrected.second;
+    m_line = m_firstCorrectedLine;
     report("corrected-mixed", Severity::Warning, true, position, "corrected form", "1", false,
            "Corrected forms stand beside original ones; the IRS takes corrections in a file of their own "
            "(corrected: record " +
@@ -140,6 +165,10 @@ void ClientCheck::checkCorrectedBesideOriginals()
 void ClientCheck::finish()
 {
     checkCorrectedBesideOriginals();
+    // The rules on the whole file concern the business.
+    m_person = m_business;
+    m_formKey.clear();
+    m_line = {};
     // The run refuses such a client before it reads it: the check says so, in the run's words.
     const std::string refusal = ClientIdRefusal(m_clientId, NamesOf(m_family).formText);
     if (!refusal.empty())
@@ -177,6 +206,10 @@ void ClientCheck::report(std::string_view ruleId, Severity severity, bool perFor
     f.field = std::string(field);
     f.value = tin ? MaskTin(value) : std::string(value);
     f.message = std::move(message);
+    f.person = m_person;
+    f.formKey = m_formKey;
+    if (position != 0)
+        f.line = m_line;
     m_findings.push_back(std::move(f));
 }
 

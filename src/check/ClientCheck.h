@@ -29,8 +29,9 @@ public:
 
     ClientCheck(Family family, std::string clientId, std::vector<Finding>& findings);
 
-    // One finished line (without its line end), in file order.
-    void line(std::string_view finished);
+    // One finished line (without its line end), in file order, and the key of its form in the
+    // year database (empty for the T line, or a line read from a file).
+    void line(std::string_view finished, std::string_view formKey = {});
     // After the last line: the rules on the whole file (a client id that the run refuses as part
     // of a file name is an error); the client's findings in line order.
     void finish();
@@ -57,9 +58,15 @@ private:
     // A fault of the client's own data (its EIN, its address) stands on every line: it is
     // reported once, at its first place.
     std::set<std::string> m_reported;
-    std::unordered_map<std::string, int> m_ssnRecords; // employee SSN -> its first record
-    std::vector<int> m_correctedRecords;               // the I lines of corrected forms
-    int m_originals = 0;                               // and how many are not corrected
+    std::unordered_map<std::string, int> m_ssnRecords;    // employee SSN -> its first record
+    std::vector<int> m_correctedRecords;                  // the I lines of corrected forms
+    int m_originals = 0;                                  // and how many are not corrected
+    std::string m_business;                               // the T line's business name
+    std::string m_person;                                 // whom the current line concerns
+    std::string m_formKey;                                // the current line's form key
+    std::pair<std::string, std::string> m_firstCorrected; // its person and form key
+    std::string m_firstCorrectedLine;
+    std::string_view m_line; // the current line, while line() runs
 };
 
 } // namespace korva

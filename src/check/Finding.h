@@ -24,6 +24,14 @@ struct Finding {
     std::string field;    // what the value means: "employee SSN", "offer code, March"
     std::string value;    // as written; an identification number masked to its last four digits
     std::string message;  // what is wrong, for the person who fixes it
+    // Whom the finding concerns: on an I line the form's person ("LAST, FIRST" as written), on the
+    // T line or the whole file the business name; and the form's key in the year database (its
+    // RGuid), empty on the T line or when the line was read from a file.
+    std::string person;
+    std::string formKey;
+    // The finished line the finding stands on, to show it value by value (LabelledLine masks its
+    // identification numbers); empty for the whole file or database. No report prints it.
+    std::string line;
 };
 
 struct FindingTotals {

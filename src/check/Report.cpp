@@ -75,6 +75,17 @@ std::string jsonString(std::string_view text)
     return out + "\"";
 }
 
+// " (DOE, JANE; form {1234})", " (ACME HEALTH PLAN)"; empty when nobody is known.
+std::string whose(const Finding& f)
+{
+    if (f.person.empty() && f.formKey.empty())
+        return {};
+    std::string text = " (" + visible(f.person);
+    if (!f.formKey.empty())
+        text += (f.person.empty() ? "form " : "; form ") + visible(f.formKey);
+    return text + ")";
+}
+
 std::string where(const Finding& f)
 {
     if (f.clientId.empty())
@@ -98,7 +109,7 @@ std::string TextReport(const CheckResult& result, std::string_view familyLabel)
     std::string out;
     auto add = [&out](const Finding& f) {
         out += "  " + std::string(SeverityText(f.severity)) + (f.severity == Severity::Error ? "    " : "  ") +
-               where(f) + ": " + f.field;
+               where(f) + whose(f) + ": " + f.field;
         if (!f.value.empty())
             out += " \"" + visible(f.value) + "\"";
         out += ": " + visible(f.message) + " [" + f.ruleId + "]\n";
@@ -129,11 +140,12 @@ std::string TextReport(const CheckResult& result, std::string_view familyLabel)
 
 std::string CsvReport(const CheckResult& result)
 {
-    std::string out = "client,record,position,field,severity,rule,value,message\r\n";
+    std::string out = "client,record,position,field,severity,rule,value,message,person,form\r\n";
     for (const Finding& f : result.findings) {
         out += csvCell(f.clientId) + ',' + std::to_string(f.record) + ',' + std::to_string(f.position) + ',' +
                csvCell(f.field) + ',' + std::string(SeverityText(f.severity)) + ',' + csvCell(f.ruleId) + ',' +
-               csvCell(f.value) + ',' + csvCell(f.message) + "\r\n";
+               csvCell(f.value) + ',' + csvCell(f.message) + ',' + csvCell(f.person) + ',' + csvCell(f.formKey) +
+               "\r\n";
     }
     return out;
 }
@@ -153,7 +165,8 @@ std::string JsonReport(const CheckResult& result, std::string_view familyLabel)
                ", \"record\": " + std::to_string(f.record) + ", \"position\": " + std::to_string(f.position) +
                ", \"field\": " + jsonString(f.field) + ", \"severity\": " + jsonString(SeverityText(f.severity)) +
                ", \"rule\": " + jsonString(f.ruleId) + ", \"value\": " + jsonString(f.value) +
-               ", \"message\": " + jsonString(f.message) + "}";
+               ", \"message\": " + jsonString(f.message) + ", \"person\": " + jsonString(f.person) +
+               ", \"form\": " + jsonString(f.formKey) + "}";
     }
     out += result.findings.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;

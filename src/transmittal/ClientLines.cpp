@@ -78,9 +78,10 @@ int countForms(YearDatabase& db, Query& master)
     return forms;
 }
 
-void handOn(LineConsumer& consumer, const std::string& id, int recordNumber, const Fields& fields)
+void handOn(LineConsumer& consumer, const std::string& id, int recordNumber, const Fields& fields,
+            std::string formKey = {})
 {
-    BuiltLine built{id, recordNumber, fields, RecordLine(fields)};
+    BuiltLine built{id, recordNumber, fields, RecordLine(fields), std::move(formKey)};
     consumer.lineBuilt(built);
 }
 
@@ -102,7 +103,7 @@ int buildLines(YearQueries& q, Family family, const std::string& id, LineConsume
             Build1095CILine(q, id, fields);
         else
             Build1095BILine(q, id, fields);
-        handOn(consumer, id, ++recordNumber, fields);
+        handOn(consumer, id, ++recordNumber, fields, q.MasterSQL.asText("RGuid"));
     }
     return recordNumber;
 }

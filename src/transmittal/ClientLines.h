@@ -25,6 +25,7 @@ struct BuiltLine {
     int recordNumber;     // 0 for the T line; k for the k-th I line (its record number)
     const Fields& fields; // the values as the layout gave them, before the line rules
     std::string line;     // the finished line, without its line end; a consumer may move it away
+    std::string formKey;  // an I line's form in the year database: the master row's RGuid; empty on the T line
     // The values as the file holds them (WrittenValues of the line), one per entry of fields. Only the
     // tests ask; the check splits the line once itself.
     Fields writtenValues() const { return WrittenValues(line); }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/CheckMenu.h"
 
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -29,6 +31,33 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Unticks the listed clients in the main window's list.
+void untick(TfmKORVAMain& window, const std::vector<std::string>& ids)
+{
+    const std::set<std::string> wanted(ids.begin(), ids.end());
+    // clientItems() holds the rows that have an item, in row order.
+    const std::vector<ClientItem> items = window.clientItems();
+    std::size_t k = 0;
+    for (int row = 0; row < window.ListView->rowCount() && k < items.size(); ++row) {
+        QTableWidgetItem* item = window.ListView->item(row, ClientListView::kTickColumn);
+        if (!item)
+            continue;
+        const ClientItem& client = items[k++];
+        if (client.checked && wanted.contains(client.id))
+            item->setCheckState(Qt::Unchecked);
+    }
+}
+
+// The findings window of an earlier check, while it is open (a closed one is on its way out).
+FindingsWindow* openFindings(TfmKORVAMain& window)
+{
+    for (QObject* child : window.children()) {
+        if (auto* findings = dynamic_cast<FindingsWindow*>(child); findings && findings->isVisible())
+            return findings;
+    }
+    return nullptr;
+}
+
 std::vector<std::string> tickedIds(const TfmKORVAMain& window)
 {
     std::vector<std::string> ids;
@@ -56,8 +85,17 @@ FindingsWindow* CheckTickedClients(TfmKORVAMain& window, WindowDialogs& dialogs)
         NoProgress progress;
         result = CheckClients(window.ABSCYear(), queries, family, ids, dialogs, progress);
     }
-    auto* findings = new FindingsWindow(std::move(result), std::string(NamesOf(family).label), dialogs, &window);
+    // A second check shows its findings in the window already open.
+    FindingsWindow* findings = openFindings(window);
+    if (findings) {
+        findings->showResult(std::move(result), std::string(NamesOf(family).label));
+    } else {
+        findings = new FindingsWindow(std::move(result), std::string(NamesOf(family).label), dialogs, &window);
+        findings->onUntickClients = [&window](const std::vector<std::string>& errors) { untick(window, errors); };
+    }
     findings->show();
+    findings->raise();
+    findings->activateWindow();
     return findings;
 }
 

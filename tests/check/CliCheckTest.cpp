@@ -117,14 +117,15 @@ TEST(CliCheck, ReportsOnStandardOutputProgressOnStandardError)
         checkCommand("check --family 1095-C --client FAULTG --client 101 --database " + test::FaultsSamplePath());
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.out.find("Client FAULTG (1095-C)\n"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("T line, value 6: employer EIN: The EIN is missing [ein-missing]"), std::string::npos);
+    EXPECT_NE(o.out.find("T line, value 6 (FAULTG SERVICES INC): employer EIN: The EIN is missing [ein-missing]"),
+              std::string::npos);
     EXPECT_NE(o.out.find("Client 101 (1095-C)\n  no findings\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("Totals: 2 errors, 0 warnings in 2 clients\n"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("FAULTG"), std::string::npos) << o.err;
 
     const Outcome csv =
         checkCommand("check --family 1095-C --client FAULTG --format csv --database " + test::FaultsSamplePath());
-    EXPECT_EQ(csv.out.rfind("client,record,position,field,severity,rule,value,message\r\n", 0), 0u);
+    EXPECT_EQ(csv.out.rfind("client,record,position,field,severity,rule,value,message,person,form\r\n", 0), 0u);
     const Outcome json =
         checkCommand("check --family 1095-C --client FAULTG --format json --database " + test::FaultsSamplePath());
     EXPECT_NE(json.out.find("\"errors\": 2"), std::string::npos) << json.out;

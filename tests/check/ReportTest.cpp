@@ -62,7 +62,8 @@ std::vector<std::vector<std::string>> parseCsv(const std::string& text)
 TEST(CheckReport, NoWholeIdentificationNumberInAnyFormat)
 {
     // The fault client's own numbers: employer EIN, DGE EIN and employee SSNs as stored.
-    const char* whole[] = {"071234567", "12345678", "901004567", "90112345", "999999999", "955123456", "901123456"};
+    const char* whole[] = {"071234567", "12345678",  "901004567",   "90112345",
+                           "999999999", "955701234", "9577-01-234", "900101234"};
     for (ReportFormat format : {ReportFormat::Text, ReportFormat::Csv, ReportFormat::Json}) {
         const std::string report = Report(faultsC(), "1095-C", format);
         for (const char* tin : whole)
@@ -89,7 +90,7 @@ TEST(CheckReport, CsvReadsBackAsTheFindings)
     const auto rows = parseCsv(CsvReport(faultsC()));
     ASSERT_EQ(rows.size(), faultsC().findings.size() + 1);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"client", "record", "position", "field", "severity", "rule", "value",
-                                                 "message"}));
+                                                 "message", "person", "form"}));
     for (std::size_t k = 0; k < faultsC().findings.size(); ++k) {
         const Finding& f = faultsC().findings[k];
         const std::vector<std::string> expected{f.clientId,
@@ -99,7 +100,9 @@ TEST(CheckReport, CsvReadsBackAsTheFindings)
                                                 std::string(SeverityText(f.severity)),
                                                 f.ruleId,
                                                 defused(f.value),
-                                                f.message};
+                                                f.message,
+                                                f.person,
+                                                f.formKey};
         EXPECT_EQ(rows[k + 1], expected) << k;
     }
 }
@@ -109,7 +112,7 @@ TEST(CheckReport, CsvCellsAreNoFormulas)
     CheckResult result;
     result.clients = {"1"};
     result.findings.push_back({"printable", Severity::Warning, "1", 2, 13, "employee first name", "=HYPERLINK(\"x\")",
-                               "a, \"quoted\" message"});
+                               "a, \"quoted\" message", "DOE, JANE", "{1}", ""});
     const auto rows = parseCsv(CsvReport(result));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][6], "'=HYPERLINK(\"x\")");
@@ -140,11 +143,39 @@ TEST(CheckReport, JsonReadsBackAsTheFindings)
         EXPECT_EQ(o["severity"].toString().toStdString(), SeverityText(f.severity));
         EXPECT_EQ(o["rule"].toString().toStdString(), f.ruleId);
         EXPECT_EQ(o["message"].toString().toStdString(), f.message);
+        EXPECT_EQ(o["person"].toString().toStdString(), f.person);
+        EXPECT_EQ(o["form"].toString().toStdString(), f.formKey);
         if (f.value == "\xC9")
             EXPECT_EQ(o["value"].toString(), QString(QChar(0xC9))) << "Windows-1252 decoded";
         else
             EXPECT_EQ(o["value"].toString().toStdString(), f.value);
     }
+}
+
+// Every finding names whom it concerns: the form's person and its key in the year database on an I
+// line, the business on the T line and on the whole file; in all three formats.
+TEST(CheckReport, EveryFindingLeadsToItsPerson)
+{
+    const Finding* first = nullptr;
+    for (const Finding& f : faultsC().findings) {
+        ASSERT_FALSE(f.clientId.empty());
+        EXPECT_FALSE(f.person.empty()) << f.clientId << " " << f.ruleId;
+        if (f.record == 0 || f.position == 0) {
+            EXPECT_EQ(f.person, f.clientId + " SERVICES INC") << f.ruleId;
+            EXPECT_EQ(f.formKey, "") << f.ruleId;
+        } else {
+            EXPECT_EQ(f.formKey, "{" + f.clientId + "-" + std::to_string(f.record) + "}") << f.ruleId;
+        }
+        if (f.clientId == "FAULTC" && f.record == 1)
+            first = &f;
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->person, "ADAMS, ANN");
+    EXPECT_NE(TextReport(faultsC(), "1095-C").find("record 1, value 18 (ADAMS, ANN; form {FAULTC-1}): employee SSN"),
+              std::string::npos);
+    EXPECT_NE(CsvReport(faultsC()).find(",\"ADAMS, ANN\",{FAULTC-1}\r\n"), std::string::npos);
+    EXPECT_NE(JsonReport(faultsC(), "1095-C").find("\"person\": \"ADAMS, ANN\", \"form\": \"{FAULTC-1}\""),
+              std::string::npos);
 }
 
 } // namespace

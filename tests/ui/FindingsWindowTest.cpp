@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -14,6 +15,7 @@
 
 #include "check/Report.h"
 #include "sampledb/SampleGenerator.h"
+#include "transmittal/Layout.h"
 #include "ui/CheckMenu.h"
 #include "ui/FindingsWindow.h"
 #include "ui/ScriptedDialogs.h"
@@ -154,6 +156,91 @@ TEST_F(FindingsWindowTest, NothingTickedOnlyBeeps)
     FindingsWindow* findings = CheckTickedClients(w, dialogs);
     ASSERT_NE(findings, nullptr);
     EXPECT_TRUE(findings->windowTitle().startsWith("Check 1095-B: "));
+    findings->close();
+}
+
+// The clients ticked in the main window's list.
+std::vector<std::string> tickedClients(const TfmKORVAMain& w)
+{
+    std::vector<std::string> ids;
+    for (const ClientItem& item : w.clientItems()) {
+        if (item.checked)
+            ids.push_back(item.id);
+    }
+    return ids;
+}
+
+TEST_F(FindingsWindowTest, NoFindingsInTheTableThenASecondCheckInTheSameWindowUntickAndEscape)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    w.b1095c->click();
+    TickClient(w, "101");
+    const QPointer<FindingsWindow> findings = CheckTickedClients(w, dialogs);
+    ASSERT_NE(findings, nullptr);
+    ASSERT_EQ(findings->table->rowCount(), 1);
+    EXPECT_TRUE(findings->table->item(0, 0)->text().startsWith("No findings"))
+        << findings->table->item(0, 0)->text().toStdString();
+    EXPECT_TRUE(findings->shown().findings.empty());
+    EXPECT_FALSE(findings->btUntick->isEnabled());
+    EXPECT_EQ(findings->showLine(0), nullptr);
+
+    TickClient(w, "FAULTG");
+    QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(OpenFindings(), findings.data()) << "the open window shows the second check";
+    EXPECT_EQ(findings->windowTitle(), "Check 1095-C: 2 errors, 0 warnings in 2 clients");
+    EXPECT_EQ(findings->table->rowCount(), 2);
+
+    ASSERT_TRUE(findings->btUntick->isEnabled());
+    findings->btUntick->click();
+    EXPECT_EQ(tickedClients(w), std::vector<std::string>{"101"});
+
+    QTest::keyClick(findings->table, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(findings.isNull() || !findings->isVisible());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Enter on a finding shows its whole line value by value: each value's position and meaning, the
+// finding's value marked, identification numbers masked.
+TEST_F(FindingsWindowTest, EnterOnAFindingShowsItsLabelledLine)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    w.b1095c->click();
+    TickClient(w, "FAULTC");
+    FindingsWindow* findings = CheckTickedClients(w, dialogs);
+    ASSERT_NE(findings, nullptr);
+    int row = -1;
+    for (int r = 0; r < findings->table->rowCount(); ++r) {
+        if (findings->table->item(r, 1)->text() == "1" && findings->table->item(r, 2)->text() == "18")
+            row = r;
+    }
+    ASSERT_GE(row, 0) << "record 1's SSN";
+    EXPECT_EQ(findings->table->item(row, 7)->text(), "ADAMS, ANN");
+    EXPECT_EQ(findings->table->item(row, 8)->text(), "{FAULTC-1}");
+
+    const int before = static_cast<int>(findings->findChildren<QTableWidget*>().size());
+    findings->table->setFocus();
+    findings->table->setCurrentCell(row, 0);
+    QTest::keyClick(findings->table, Qt::Key_Return);
+    const QList<QTableWidget*> tables = findings->findChildren<QTableWidget*>();
+    ASSERT_EQ(static_cast<int>(tables.size()), before + 1) << "Enter opened the line";
+    QTableWidget* line = tables.back() == findings->table ? tables.front() : tables.back();
+    ASSERT_GE(line->rowCount(), ILineC::kFixedValues + 2);
+    bool marked = false;
+    for (int r = 0; r < line->rowCount(); ++r) {
+        const std::string value = line->item(r, 2)->text().toStdString();
+        EXPECT_EQ(value.find("901004567"), std::string::npos);
+        EXPECT_EQ(value.find("071234567"), std::string::npos) << "the employer EIN";
+        EXPECT_EQ(line->item(r, 0)->text().toInt(), r + 1);
+        if (r + 1 == ILineC::kTin) {
+            EXPECT_EQ(line->item(r, 1)->text(), "employee SSN");
+            EXPECT_EQ(value, "*****4567");
+            marked = line->item(r, 2)->font().bold() && line->currentRow() == r;
+        }
+    }
+    EXPECT_TRUE(marked);
     findings->close();
 }
 
