@@ -145,5 +145,6 @@ int main(int argc, char** argv)
     // A reader that went away (korva-cli list | head -1) is a write error like any other: exit
     // status 1 with a message, not death by signal.
     korva::platform::IgnoreBrokenPipe();
+    korva::platform::UseStandardStreamsAsBytes();
     return korva::runMain(korva::platform::ProgramArguments(argc, argv));
 }

@@ -84,6 +84,12 @@ bool StandardErrorIsTerminal();
 // of killing the program. No-op where no such signal exists.
 void IgnoreBrokenPipe();
 
+// Standard output and standard error carry the bytes as written: no line-end translation (Windows
+// would otherwise turn each LF into CR LF, and a CSV row's CR LF into CR CR LF). Where they are a
+// Windows console, its output code page is UTF-8 until the program ends, then the one it had.
+// Call once at the start of a command-line program, before anything is written.
+void UseStandardStreamsAsBytes();
+
 // ---- The durable save ----------------------------------------------------------------------
 
 // The chosen folder of a run, opened at its first use and held open until the Folder goes: every

@@ -166,6 +166,7 @@ Command parse(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    korva::platform::UseStandardStreamsAsBytes();
     Command command;
     try {
         // As korva-cli takes them: on Windows from the UTF-16 command line, so that an output path

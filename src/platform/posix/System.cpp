@@ -37,4 +37,7 @@ bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
 
+// POSIX streams never translate line ends, and the terminal's encoding is the user's own.
+void UseStandardStreamsAsBytes() {}
+
 } // namespace korva::platform

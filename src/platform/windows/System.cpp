@@ -3,6 +3,11 @@
 
 #include "platform/Platform.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "platform/windows/WideText.h"
@@ -55,5 +60,30 @@ bool StandardErrorIsTerminal()
 
 // Windows has no SIGPIPE: a write to a pipe whose reader went away fails and is reported.
 void IgnoreBrokenPipe() {}
+
+namespace {
+
+UINT consoleCodePageBefore = 0;
+
+void restoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePageBefore); }
+
+} // namespace
+
+void UseStandardStreamsAsBytes()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // Only a console has a code page; a pipe or a file takes the UTF-8 bytes as they are.
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 ||
+                         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    const UINT before = GetConsoleOutputCP();
+    if (!console || before == 0 || before == CP_UTF8)
+        return;
+    if (SetConsoleOutputCP(CP_UTF8) != 0) {
+        consoleCodePageBefore = before;
+        std::atexit(restoreConsoleCodePage);
+    }
+}
 
 } // namespace korva::platform
