@@ -3,18 +3,13 @@
 
 // korva-cli check: the pre-filing check of the clients' transmittal files, reported on standard
 // output; nothing is written.
-//   korva-cli check --family F [--database FILE] (--client ID)... | --all [--format text|csv|json]
 
-#include <string>
-#include <vector>
+#include "app/CliOptions.h"
 
 namespace korva {
 
-// Whether the command line asks for the check (its command word is "check").
-bool IsCheckCommand(const std::vector<std::string>& args);
-
-// Exit status: 0 no error found (warnings allowed), 3 errors found, 1 the check could not run,
-// 2 a usage error.
-int RunCheckCommand(const std::vector<std::string>& args);
+// Runs the check that `options` (command Check) asks for. Returns 0 when no error was found
+// (warnings allowed) and 3 when errors were; throws KorvaError when the check cannot run.
+int RunCheck(const CliOptions& options);
 
 } // namespace korva

@@ -7,10 +7,10 @@
 
 #include <QCryptographicHash>
 
-#include "app/JsonText.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"
 #include "util/Escape.h"
+#include "util/JsonText.h"
 
 namespace korva {
 
@@ -34,7 +34,8 @@ std::string DatabasePath(const std::string& given)
     if (!remembered.unreadable.empty())
         throw KorvaError("no year database given (--database FILE), and " + remembered.unreadable);
     if (remembered.path.empty())
-        throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none");
+        throw KorvaError("no year database given (--database FILE) and FORMWRIGHT remembers none (looked in " +
+                         platform::RememberedPathLocation() + ")");
     return remembered.path;
 }
 
@@ -47,10 +48,19 @@ void WriteStdout(std::string_view bytes)
                          (errno != 0 ? std::strerror(errno) : "write failed"));
 }
 
+// Many of the core's messages are written for a dialog ("Client 999 not found."); on the command
+// line every message takes korva-cli's style: lower case (a leading capital of an ordinary word
+// only, never of a name such as "SQLCipher" or "DC"), no closing full stop.
 void WriteError(std::string_view text)
 {
     std::string line = "korva-cli: ";
-    line.append(text);
+    std::string_view message = text;
+    if (!message.empty() && message.back() == '.' && !message.ends_with("..."))
+        message.remove_suffix(1);
+    const std::size_t start = line.size();
+    line.append(message);
+    if (message.size() > 1 && message[0] >= 'A' && message[0] <= 'Z' && message[1] >= 'a' && message[1] <= 'z')
+        line[start] = static_cast<char>(message[0] - 'A' + 'a');
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

@@ -1,194 +1,184 @@
 // SPDX-License-Identifier: MIT
 #include "app/CliOptions.h"
 
-#include <string_view>
-
-#include "util/Escape.h"
+#include <array>
+#include <optional>
 
 namespace korva {
 
-// Laid out as help2man reads it: usage lines, sections ending in ":", options with two blanks
-// before their text.
-const char* const kCliUsage =
-    "Usage: korva-cli list [--database FILE] --family 1095-B|1095-C [--format tsv|json]\n"
-    "  or:  korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR (--client ID... | --all) "
-    "[--format text|json] [--quiet]\n"
-    "  or:  korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID... | --all) "
-    "[--format text|csv|json]\n"
-    "List the clients of the 2019 year database that have DC forms of a family to file, write\n"
-    "their transmittal files into DIR, byte for byte as the window writes them, or check them.\n"
-    "\n"
-    "Commands:\n"
-    "  list                  one line per client: id, tab, name, tab, number of forms\n"
-    "  write                 one file per client; each file's path goes to standard output\n"
-    "  check                 what the District would reject (korva-cli check --help tells more)\n"
-    "\n"
-    "Options:\n"
-    "      --database=FILE   the year database (default: the path FORMWRIGHT remembers)\n"
-    "      --family=FAMILY   1095-B or 1095-C\n"
-    "      --output=DIR      the existing folder to write into\n"
-    "      --client=ID       a client to write; repeat it for more, written in the order given\n"
-    "      --all             every listed client, in list order\n"
-    "      --format=FORMAT   list: tsv (the default) or json; write: text (the default, one path\n"
-    "                        per line) or json (path, client, forms, bytes and SHA-256 of each\n"
-    "                        file, in one document at the end)\n"
-    "  -q, --quiet           no progress and no summary on standard error; errors still\n"
-    "  -h, --help            display this help and exit\n"
-    "      --version         output version information and exit\n"
-    "\n"
-    "In list, a tab, CR, LF or other control byte in an id or a name is written as \\t, \\r, \\n\n"
-    "or \\xHH, and a backslash as \\\\. Progress goes to standard error; write ends with one\n"
-    "summary line there.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  done\n"
-    "  1  an error (the files of earlier clients stay written)\n"
-    "  2  a usage error\n"
-    "  3  check only: errors were found\n";
-
 namespace {
 
-struct Parser {
-    explicit Parser(const std::vector<std::string>& arguments)
-        : args(arguments)
-    {}
+// Laid out as help2man reads it: usage lines, sections ending in ":", options with two blanks
+// before their text; every line within 80 columns.
+constexpr const char* kUsage = "Usage: korva-cli list [--database FILE] --family FAMILY [--format tsv|json] [-q]\n"
+                               "  or:  korva-cli write [--database FILE] --family FAMILY --output DIR\n"
+                               "                       (--client ID... | --all) [--format text|json] [-q]\n"
+                               "  or:  korva-cli check [--database FILE] --family FAMILY\n"
+                               "                       (--client ID... | --all) [--format text|csv|json] [-q]\n"
+                               "List the clients of the 2019 year database that have DC forms of a family to\n"
+                               "file, write their transmittal files into DIR, byte for byte as the window writes\n"
+                               "them, or check them before filing.\n"
+                               "\n"
+                               "Commands:\n"
+                               "  list                  one line per client: id, tab, name, tab, number of forms\n"
+                               "  write                 one file per client; each file's path on standard output\n"
+                               "  check                 what the District would reject (korva-cli check --help)\n"
+                               "\n"
+                               "Options:\n"
+                               "      --database=FILE   the year database (default: the path FORMWRIGHT\n"
+                               "                        remembers)\n"
+                               "      --family=FAMILY   1095-B or 1095-C\n"
+                               "      --output=DIR      the existing folder to write into\n"
+                               "      --client=ID       a client; repeat it for more, taken in the order given\n"
+                               "      --all             every listed client, in list order\n"
+                               "      --format=FORMAT   list: tsv (the default) or json; write: text (the\n"
+                               "                        default, one path per line) or json (path, client,\n"
+                               "                        forms, bytes and SHA-256 of each file, in one document\n"
+                               "                        at the end); check: text (the default), csv or json\n"
+                               "  -q, --quiet           no progress and no summary on standard error; errors\n"
+                               "                        still\n"
+                               "  -h, --help            display this help and exit\n"
+                               "      --version         output version information and exit\n"
+                               "      --                end of the options: a later argument that begins with\n"
+                               "                        - is no option\n"
+                               "\n"
+                               "In list, a tab, CR, LF or other control byte in an id or a name is written as\n"
+                               "\\t, \\r, \\n or \\xHH, and a backslash as \\\\. Progress goes to standard error;\n"
+                               "write ends with one summary line there.\n"
+                               "\n"
+                               "Exit status:\n"
+                               "  0  done\n"
+                               "  1  an error (the files of earlier clients stay written)\n"
+                               "  2  a usage error\n"
+                               "  3  check only: errors were found\n";
 
-    const std::vector<std::string>& args;
-    std::size_t next = 0;
-    CliOptions options;
-    bool commandSeen = false;
-    bool databaseSeen = false;
-    bool familySeen = false;
-    bool outputSeen = false;
-    std::string format; // as given; checked against the command at the end
+constexpr const char* kCheckUsage = "Usage: korva-cli check [--database FILE] --family FAMILY\n"
+                                    "                       (--client ID... | --all) [--format text|csv|json] [-q]\n"
+                                    "Builds the transmittal files of the clients exactly as write does, writes none\n"
+                                    "of them, and reports what the District would reject (errors) or what is likely\n"
+                                    "wrong (warnings), value by value. Identification numbers show only their last\n"
+                                    "four digits.\n"
+                                    "\n"
+                                    "Options:\n"
+                                    "      --database=FILE   the year database (default: the path FORMWRIGHT\n"
+                                    "                        remembers)\n"
+                                    "      --family=FAMILY   1095-B or 1095-C\n"
+                                    "      --client=ID       a client to check; repeat it for more\n"
+                                    "      --all             every listed client, in list order\n"
+                                    "      --format=FORMAT   text (the default), csv (a header row, one row per\n"
+                                    "                        finding, rows ending in CR LF) or json\n"
+                                    "  -q, --quiet           no progress on standard error; errors still\n"
+                                    "  -h, --help            display this help and exit\n"
+                                    "      --version         output version information and exit\n"
+                                    "\n"
+                                    "Exit status:\n"
+                                    "  0  no error found (warnings allowed)\n"
+                                    "  1  the check could not run\n"
+                                    "  2  a usage error\n"
+                                    "  3  errors were found\n";
 
-    // The value of an option: after "=" in the same argument, or the next argument.
-    std::string valueOf(std::string_view name, const std::optional<std::string>& inlineValue)
-    {
-        if (inlineValue)
-            return *inlineValue;
-        if (next >= args.size())
-            throw CliUsageError("option " + std::string(name) + " needs a value");
-        return args[next++];
-    }
+constexpr std::array<OptionSpec, 9> kOptions{{
+    {"--database", 0, true, false},
+    {"--family", 0, true, false},
+    {"--output", 0, true, false},
+    {"--client", 0, true, true},
+    {"--all", 0, false, false},
+    {"--format", 0, true, false},
+    {"--quiet", 'q', false, false},
+    {"--help", 'h', false, false},
+    {"--version", 0, false, false},
+}};
 
-    void setOnce(bool& seen, std::string& target, std::string_view name, std::string value)
-    {
-        if (seen)
-            throw CliUsageError("option " + std::string(name) + " given twice");
-        if (value.empty())
-            throw CliUsageError("option " + std::string(name) + " needs a value");
-        seen = true;
-        target = std::move(value);
-    }
+CliOptions::Command commandOf(const std::string& word)
+{
+    if (word == "list")
+        return CliOptions::Command::List;
+    if (word == "write")
+        return CliOptions::Command::Write;
+    if (word == "check")
+        return CliOptions::Command::Check;
+    throw UsageError("unknown command " + QuotedArgument(word) + " (use list, write or check)");
+}
 
-    void family(const std::string& value)
-    {
-        if (familySeen)
-            throw CliUsageError("option --family given twice");
-        familySeen = true;
-        const std::optional<Family> chosen = FamilyOfLabel(value);
-        if (!chosen)
-            throw CliUsageError("unknown family \"" + Echoed(value) + "\" (use 1095-B or 1095-C)");
-        options.family = *chosen;
-    }
-
-    void command(const std::string& word)
-    {
-        if (commandSeen)
-            throw CliUsageError("unexpected argument \"" + word + "\"");
-        commandSeen = true;
-        if (word == "list")
-            options.command = CliOptions::Command::List;
-        else if (word == "write")
-            options.command = CliOptions::Command::Write;
-        else
-            throw CliUsageError("unknown command \"" + word + "\" (use list or write)");
-    }
-
-    // Returns false for --help and --version, which end the parse.
-    bool option(const std::string& arg)
-    {
-        const std::size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        std::optional<std::string> inlineValue;
-        if (eq != std::string::npos)
-            inlineValue = arg.substr(eq + 1);
-        if ((name == "--help" || name == "-h" || name == "--version" || name == "--all" || name == "--quiet" ||
-             name == "-q") &&
-            inlineValue)
-            throw CliUsageError("option " + Echoed(name) + " takes no value");
-        if (name == "--help" || name == "-h") {
-            options.command = CliOptions::Command::Help;
-            return false;
-        }
-        if (name == "--version") {
-            options.command = CliOptions::Command::Version;
-            return false;
-        }
-        if (name == "--all")
-            options.all = true;
-        else if (name == "--quiet" || name == "-q")
-            options.quiet = true;
-        else if (name == "--format") {
-            if (!format.empty())
-                throw CliUsageError("option --format given twice");
-            format = valueOf(name, inlineValue);
-            if (format.empty())
-                throw CliUsageError("option --format needs a value");
-        } else if (name == "--database")
-            setOnce(databaseSeen, options.database, name, valueOf(name, inlineValue));
-        else if (name == "--output")
-            setOnce(outputSeen, options.output, name, valueOf(name, inlineValue));
-        else if (name == "--family")
-            family(valueOf(name, inlineValue));
-        else if (name == "--client")
-            options.clients.push_back(valueOf(name, inlineValue));
-        else
-            throw CliUsageError("unknown option \"" + Echoed(arg) + "\"");
-        return true;
-    }
-
-    void check()
-    {
-        if (!commandSeen)
-            throw CliUsageError("no command given (use list or write)");
-        if (!familySeen)
-            throw CliUsageError("option --family is required");
-        const bool list = options.command == CliOptions::Command::List;
-        if (!format.empty() && format != "json" && format != (list ? "tsv" : "text"))
-            throw CliUsageError("unknown format \"" + format + "\" for " +
-                                (list ? "list (use tsv or json)" : "write (use text or json)"));
+CliOptions::Format formatOf(CliOptions::Command command, const std::string& format)
+{
+    switch (command) {
+    case CliOptions::Command::List:
+        if (format == "tsv")
+            return CliOptions::Format::Default;
         if (format == "json")
-            options.format = CliOptions::Format::Json;
-        if (list) {
-            if (outputSeen || options.all || !options.clients.empty())
-                throw CliUsageError("list takes only --database, --family, --format and --quiet");
-            return;
-        }
-        if (!outputSeen)
-            throw CliUsageError("write needs --output DIR");
-        if (options.all == !options.clients.empty())
-            throw CliUsageError("write needs either --client ID (one or more) or --all");
+            return CliOptions::Format::Json;
+        throw UsageError("unknown format " + QuotedArgument(format) + " for list (use tsv or json)");
+    case CliOptions::Command::Write:
+        if (format == "text")
+            return CliOptions::Format::Default;
+        if (format == "json")
+            return CliOptions::Format::Json;
+        throw UsageError("unknown format " + QuotedArgument(format) + " for write (use text or json)");
+    default:
+        if (format == "text")
+            return CliOptions::Format::Default;
+        if (format == "csv")
+            return CliOptions::Format::Csv;
+        if (format == "json")
+            return CliOptions::Format::Json;
+        throw UsageError("unknown format " + QuotedArgument(format) + " for check (use text, csv or json)");
     }
-};
+}
+
+void requireOnly(const ParsedCommandLine& line, const CliOptions& o)
+{
+    const bool list = o.command == CliOptions::Command::List;
+    if (list && (line.has("--output") || o.all || !o.clients.empty()))
+        throw UsageError("list takes only --database, --family, --format and --quiet");
+    if (o.command == CliOptions::Command::Check && line.has("--output"))
+        throw UsageError("check writes no file: it takes no --output");
+    if (list)
+        return;
+    const char* name = o.command == CliOptions::Command::Write ? "write" : "check";
+    if (o.command == CliOptions::Command::Write && !line.has("--output"))
+        throw UsageError("write needs --output DIR");
+    if (o.all == !o.clients.empty())
+        throw UsageError(std::string(name) + " needs either --client ID (one or more) or --all");
+}
 
 } // namespace
 
+const char* CliUsage(CliOptions::Command command)
+{
+    return command == CliOptions::Command::Check ? kCheckUsage : kUsage;
+}
+
 CliOptions ParseCliArguments(const std::vector<std::string>& args)
 {
-    Parser parser(args);
-    while (parser.next < args.size()) {
-        const std::string& arg = args[parser.next++];
-        if (arg.size() > 1 && arg[0] == '-') {
-            if (!parser.option(arg))
-                return parser.options;
-        } else {
-            parser.command(arg);
-        }
-    }
-    parser.check();
-    return parser.options;
+    const ParsedCommandLine line = ParseCommandLine(args, kOptions);
+    CliOptions o;
+    if (!line.operands.empty())
+        o.command = commandOf(line.operands.front());
+    o.help = line.has("--help");
+    o.version = line.has("--version");
+    if (o.help || o.version)
+        return o;
+    if (line.operands.size() > 1)
+        throw UsageError("unexpected argument " + QuotedArgument(line.operands[1]));
+    if (o.command == CliOptions::Command::None)
+        throw UsageError("no command given (use list, write or check)");
+    const std::optional<std::string> family = line.value("--family");
+    if (!family)
+        throw UsageError("option --family is required");
+    const std::optional<Family> chosen = FamilyOfLabel(*family);
+    if (!chosen)
+        throw UsageError("unknown family " + QuotedArgument(*family) + " (use 1095-B or 1095-C)");
+    o.family = *chosen;
+    o.database = line.value("--database").value_or("");
+    o.output = line.value("--output").value_or("");
+    o.clients = line.values("--client");
+    o.all = line.has("--all");
+    o.quiet = line.has("--quiet");
+    if (const std::optional<std::string> format = line.value("--format"))
+        o.format = formatOf(o.command, *format);
+    requireOnly(line, o);
+    return o;
 }
 
 } // namespace korva

@@ -5,13 +5,15 @@
 //   korva-cli list  [--database FILE] --family 1095-B|1095-C [--format tsv|json]
 //   korva-cli write [--database FILE] --family 1095-B|1095-C --output DIR (--client ID)... | --all
 //                   [--format text|json] [--quiet]
+//   korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID)... | --all
+//                   [--format text|csv|json] [--quiet]
+// Every command also takes --help and --version; "--" ends the options.
 
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "db/Schema.h"
+#include "util/CommandLine.h"
 
 namespace korva {
 
@@ -21,29 +23,28 @@ constexpr int kExitError = 1;       // could not be done; the reason is on stand
 constexpr int kExitUsage = 2;       // a usage error
 constexpr int kExitErrorsFound = 3; // check only: errors found
 
-// A command line that asks for nothing korva-cli can do: exit status 2 with the usage.
-class CliUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 struct CliOptions {
-    enum class Command { List, Write, Help, Version };
-    Command command = Command::Help;
+    enum class Command { None, List, Write, Check };
+    Command command = Command::None;
+    bool help = false;    // the usage of the command given (or of korva-cli), then exit
+    bool version = false; // the version text, then exit
     std::string database; // empty: the remembered path
     Family family = Family::B1095;
     std::string output;
     std::vector<std::string> clients; // in the order given
     bool all = false;
-    // list: tsv (the default) or json; write: text (the default) or json.
-    enum class Format { Default, Json };
+    // list: tsv (the default) or json; write: text (the default) or json; check: text (the
+    // default), csv or json.
+    enum class Format { Default, Json, Csv };
     Format format = Format::Default;
     bool quiet = false; // no progress and no summary on standard error; errors still
 };
 
-// Options take their value as the next argument or after "=" ("--family=1095-C").
+// Throws UsageError for a command line that asks for nothing korva-cli can do.
 CliOptions ParseCliArguments(const std::vector<std::string>& args);
 
-extern const char* const kCliUsage;
+// The --help text of the command (Command::None: of korva-cli as a whole); lines within 80
+// columns, laid out as help2man reads them.
+const char* CliUsage(CliOptions::Command command);
 
 } // namespace korva

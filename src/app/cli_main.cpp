@@ -9,7 +9,6 @@
 #include "app/CliCheck.h"
 #include "app/CliHost.h"
 #include "app/CliOptions.h"
-#include "app/JsonText.h"
 #include "app/VersionText.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
@@ -19,6 +18,7 @@
 #include "transmittal/TransmittalRun.h"
 #include "util/Errors.h"
 #include "util/Escape.h"
+#include "util/JsonText.h"
 
 namespace korva {
 namespace {
@@ -95,6 +95,8 @@ void writeCommand(YearDatabase& db, YearQueries& queries, const CliOptions& opti
 
 int run(const CliOptions& options)
 {
+    if (options.command == CliOptions::Command::Check)
+        return RunCheck(options);
     YearDatabase db;
     db.setFileName(DatabasePath(options.database));
     db.connect();
@@ -108,27 +110,24 @@ int run(const CliOptions& options)
 
 int runMain(const std::vector<std::string>& args)
 {
-    if (IsCheckCommand(args))
-        return RunCheckCommand(args);
     CliOptions options;
     try {
         options = ParseCliArguments(args);
-    } catch (const CliUsageError& e) {
+    } catch (const UsageError& e) {
         WriteError(e.what());
         WriteError("try 'korva-cli --help'");
         return kExitUsage;
     }
     try {
-        switch (options.command) {
-        case CliOptions::Command::Help:
-            WriteStdout(kCliUsage);
+        if (options.help) {
+            WriteStdout(CliUsage(options.command));
             return kExitOk;
-        case CliOptions::Command::Version:
+        }
+        if (options.version) {
             WriteStdout(VersionText("korva-cli"));
             return kExitOk;
-        default:
-            return run(options);
         }
+        return run(options);
     } catch (const SilentAbort&) {
         return kExitError; // ErrorAbort has said why
     } catch (const std::exception& e) {

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "check/Report.h"
 
-#include <array>
-#include <cstdio>
-
 #include "util/Escape.h"
+#include "util/JsonText.h"
 
 namespace korva {
 
@@ -15,12 +13,11 @@ std::string plural(int n, std::string_view word)
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
-// Bytes a terminal would not show as they are (Windows-1252 letters included), escaped.
-std::string visible(std::string_view value) { return EscapeControlBytes(value, HighBytes::Escaped); }
-
+// A cell of RFC 4180: control bytes escaped as list escapes them, then quoted where needed; a
+// leading character a spreadsheet would take for a formula is kept text by a "'".
 std::string csvCell(std::string_view text)
 {
-    std::string cell(text);
+    std::string cell = EscapeControlBytes(text);
     if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
         cell.insert(0, 1, '\'');
     if (cell.find_first_of(",\"\r\n") == std::string::npos)
@@ -34,46 +31,8 @@ std::string csvCell(std::string_view text)
     return quoted + "\"";
 }
 
-// Windows-1252 0x80 to 0x9F; the five bytes it leaves undefined keep their C1 code points.
-constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-std::string jsonString(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (u < 32 || u == 127) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", u);
-            out += escape;
-        } else if (u >= 0x80) {
-            appendUtf8(out, u < 0xA0 ? kHigh[u - 0x80] : char32_t{u});
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "\"";
-}
+// JSON text is UTF-8: the values' Windows-1252 bytes decoded, as korva-cli's other JSON.
+std::string jsonString(std::string_view text) { return JsonFromWindows1252(text); }
 
 // " (DOE, JANE; form {1234})", " (ACME HEALTH PLAN)"; empty when nobody is known.
 std::string whose(const Finding& f)
@@ -111,8 +70,8 @@ std::string TextReport(const CheckResult& result, std::string_view familyLabel)
         out += "  " + std::string(SeverityText(f.severity)) + (f.severity == Severity::Error ? "    " : "  ") +
                where(f) + whose(f) + ": " + f.field;
         if (!f.value.empty())
-            out += " \"" + visible(f.value) + "\"";
-        out += ": " + visible(f.message) + " [" + f.ruleId + "]\n";
+            out += " \"" + EscapeControlBytes(f.value) + "\"";
+        out += ": " + EscapeControlBytes(f.message) + " [" + f.ruleId + "]\n";
     };
     bool databaseHeader = false;
     for (const Finding& f : result.findings) {
@@ -124,7 +83,7 @@ std::string TextReport(const CheckResult& result, std::string_view familyLabel)
         add(f);
     }
     for (const std::string& id : result.clients) {
-        out += "Client " + visible(id) + " (" + std::string(familyLabel) + ")\n";
+        out += "Client " + EscapeControlBytes(id) + " (" + std::string(familyLabel) + ")\n";
         bool any = false;
         for (const Finding& f : result.findings) {
             if (f.clientId == id) {

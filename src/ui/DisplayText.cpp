@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ui/DisplayText.h"
 
-#include <array>
-
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
+#include "util/Windows1252.h"
+
 namespace korva {
-
-namespace {
-// Windows-1252 at 0x80-0x9F; 0xFFFD where the code page defines no character.
-constexpr std::array<char16_t, 32> kHighControls{0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                                 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-} // namespace
 
 QString FromWindows1252(std::string_view bytes)
 {
@@ -24,7 +15,7 @@ QString FromWindows1252(std::string_view bytes)
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
-        text.append(code >= 0x80 && code <= 0x9F ? QChar(kHighControls[code - 0x80]) : QChar(code));
+        text.append(QChar(static_cast<char16_t>(Windows1252Char(code))));
     }
     return text;
 }

@@ -3,7 +3,7 @@
 
 namespace korva {
 
-std::string EscapeControlBytes(std::string_view text, HighBytes high)
+std::string EscapeControlBytes(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -24,7 +24,7 @@ std::string EscapeControlBytes(std::string_view text, HighBytes high)
             out += "\\n";
             break;
         default:
-            if (byte < 32 || byte == 127 || (byte > 127 && high == HighBytes::Escaped)) {
+            if (byte < 32 || byte == 127) {
                 out += "\\x";
                 out += kHex[byte >> 4];
                 out += kHex[byte & 0xF];

@@ -12,14 +12,11 @@
 
 namespace korva {
 
-// What becomes of the bytes above 127 (Windows-1252 letters): kept for a display that decodes them,
-// escaped like control bytes for a terminal that would read them as another encoding.
-enum class HighBytes { Kept, Escaped };
-
 // Every control byte (below 32, and 127) as an escape: "\t", "\r", "\n", otherwise "\x" and two
-// upper-case hex digits; a backslash as "\\". Bytes above 127 stay, or become "\x" and two hex
-// digits too. The escaped text holds no control byte, and the original can be read back from it.
-std::string EscapeControlBytes(std::string_view text, HighBytes high = HighBytes::Kept);
+// upper-case hex digits; a backslash as "\\". Every other byte (bytes above 127 included) stays:
+// every text output of KORVA keeps the database's bytes (docs/OUTPUT.md). The escaped text holds no
+// control byte, and the original can be read back from it.
+std::string EscapeControlBytes(std::string_view text);
 
 // A value quoted in a message, cut to a readable length and escaped: its first kEchoBytes bytes,
 // then "..." when it is longer, with control bytes escaped as EscapeControlBytes does.

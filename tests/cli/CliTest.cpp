@@ -13,12 +13,12 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/JsonText.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "run/RecordingHost.h"
@@ -27,6 +27,7 @@
 #include "support/TempDir.h"
 #include "transmittal/TransmittalFile.h"
 #include "transmittal/TransmittalRun.h"
+#include "util/JsonText.h"
 
 namespace korva {
 namespace {
@@ -154,8 +155,8 @@ TEST_F(CliTest, ErrorsExitWithOne)
         std::string message;
     };
     const std::vector<Case> cases{
-        {write({"--client", "10", "--client", "NOCL", "--client", "2"}), "korva-cli: Client NOCL not found.\n"},
-        {write({"--client", "../10"}), "korva-cli: Client ../10 cannot be written: its id is not a valid file name.\n"},
+        {write({"--client", "10", "--client", "NOCL", "--client", "2"}), "korva-cli: client NOCL not found\n"},
+        {write({"--client", "../10"}), "korva-cli: client ../10 cannot be written: its id is not a valid file name\n"},
         {{"list", "--database", m_out.file("junk.abs"), "--family", "1095-B"}, "korva-cli: "},
         {{"list", "--database", m_out.file("none.abs"), "--family", "1095-B"}, "korva-cli: "},
         {{"list", "--family", "1095-B"}, "korva-cli: no year database given"},
@@ -280,6 +281,45 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_GE(cipher, (std::array<int, 3>{4, 6, 1})) << version.out;
 }
 
+// One command line for every command: "--" ends the options, every command takes -q, --help and
+// --version, the help fits 80 columns, and a hostile byte in a usage message is escaped.
+TEST_F(CliTest, OneCommandLineForEveryCommand)
+{
+    const std::string db = DbPath();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // what standard error holds
+    };
+    const std::vector<Case> cases{
+        {{"list", "--database", db, "--family", "1095-C", "--"}, 0, ""},
+        {{"list", "-q", "--database", db, "--family", "1095-C"}, 0, ""},
+        {{"check", "-q", "--database", db, "--family", "1095-C", "--client", "10"}, 3, ""},
+        {{"list", "--database", db, "--", "--family", "1095-C"}, 2, "korva-cli: unexpected argument \"--family\"\n"},
+        {{"check", "--version"}, 0, ""},
+        {{"write", "--version"}, 0, ""},
+        {{}, 2, "korva-cli: no command given (use list, write or check)\n"},
+        {{"list", "--fam\tily"}, 2, "korva-cli: unknown option \"--fam\\tily\"\n"},
+        {{"check", "--database", db, "--family", "1095-C", "--all", "--output", out()},
+         2,
+         "korva-cli: check writes no file: it takes no --output\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find("korva-cli: try")), c.err);
+    }
+    for (const char* command : {"list", "check"}) {
+        const CliResult help = cli({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << line;
+    }
+    EXPECT_NE(cli({"check", "--help"}).out.find("korva-cli check"), std::string::npos);
+}
+
 // A lost line on standard output is an error, never a success.
 TEST_F(CliTest, FullStandardOutputExitsWithOne)
 {
@@ -322,7 +362,7 @@ TEST_F(CliTest, ClientsAreTheirOwnAndListOnOneLineEach)
     args.insert(args.end(), {"--client", "ABC"});
     const CliResult upper = cli(args);
     EXPECT_EQ(upper.status, 1);
-    EXPECT_NE(upper.err.find("korva-cli: Client ABC has no 1095-C forms table (T5CMABC)"), std::string::npos)
+    EXPECT_NE(upper.err.find("korva-cli: client ABC has no 1095-C forms table (T5CMABC)"), std::string::npos)
         << upper.err;
     EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
     args = base;

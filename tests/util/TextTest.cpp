@@ -77,8 +77,6 @@ TEST(Escapes, ControlBytesAndBackslashes)
         EXPECT_EQ(EscapeControlBytes(c.text), c.escaped) << c.escaped;
         EXPECT_EQ(Echoed(c.text), c.escaped) << c.escaped;
     }
-    // For a terminal that would read Windows-1252 letters as another encoding.
-    EXPECT_EQ(EscapeControlBytes("CAF\xC9\t\\\x7F", HighBytes::Escaped), "CAF\\xC9\\t\\\\\\x7F");
     EXPECT_EQ(Echoed(std::string(200, 'x')), std::string(200, 'x'));
     EXPECT_EQ(Echoed(std::string(5000, 'x')), std::string(200, 'x') + "...");
     // Cut first, then escaped: an escape is never cut in two.

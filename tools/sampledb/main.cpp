@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // korva-sample-db: writes a synthetic 2019 year database in the product's tables.
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/VersionText.h"
 #include "platform/Platform.h"
 #include "sampledb/SampleGenerator.h"
+#include "util/CommandLine.h"
 
 namespace {
 
@@ -45,16 +47,14 @@ constexpr const char* kUsage =
     "  --version              output version information and exit\n"
     "Options given with --demo change the demo's settings.\n";
 
-struct UsageError {
-    std::string message;
-};
+using korva::UsageError;
 
 int toInt(std::string_view option, std::string_view text)
 {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        throw UsageError{std::string(option) + ": not a whole number: " + std::string(text)};
+        throw UsageError(std::string(option) + ": not a whole number: " + korva::QuotedArgument(text));
     return value;
 }
 
@@ -67,7 +67,7 @@ Range toRange(std::string_view option, std::string_view text)
     }
     Range r{toInt(option, text.substr(0, dash)), toInt(option, text.substr(dash + 1))};
     if (r.min > r.max)
-        throw UsageError{std::string(option) + ": the minimum is above the maximum: " + std::string(text)};
+        throw UsageError(std::string(option) + ": the minimum is above the maximum: " + korva::QuotedArgument(text));
     return r;
 }
 
@@ -80,7 +80,7 @@ double toShare(std::string_view option, const std::string& text)
             return value;
     } catch (const std::exception&) {
     }
-    throw UsageError{std::string(option) + ": not a share from 0 to 1: " + text};
+    throw UsageError(std::string(option) + ": not a share from 0 to 1: " + korva::QuotedArgument(text));
 }
 
 void apply(SampleOptions& o, const std::string& option, const std::string& value)
@@ -111,8 +111,7 @@ void apply(SampleOptions& o, const std::string& option, const std::string& value
         o.otherStateShare = toShare(option, value);
     else if (option == "--big-client")
         o.bigClientForms = toInt(option, value);
-    else
-        throw UsageError{"unknown option: " + option};
+    // The option table lists no other option with a value.
 }
 
 struct Command {
@@ -122,43 +121,35 @@ struct Command {
     SampleOptions options;
 };
 
+constexpr std::array<korva::OptionSpec, 19> kOptions{{
+    {"--output", 0, true, false},       {"--demo", 0, false, false},       {"--seed", 0, true, false},
+    {"--clients", 0, true, false},      {"--forms", 0, true, false},       {"--self-insured", 0, true, false},
+    {"--covered-c", 0, true, false},    {"--covered-b", 0, true, false},   {"--sponsors", 0, true, false},
+    {"--corrected", 0, true, false},    {"--foreign", 0, true, false},     {"--void", 0, true, false},
+    {"--unmarked", 0, true, false},     {"--other-state", 0, true, false}, {"--big-client", 0, true, false},
+    {"--with-faults", 0, false, false}, {"--plain", 0, false, false},      {"--help", 'h', false, false},
+    {"--version", 0, false, false},
+}};
+
 Command parse(const std::vector<std::string>& args)
 {
+    const korva::ParsedCommandLine line = korva::ParseCommandLine(args, kOptions);
     Command c;
-    bool demo = false;
-    bool plain = false;
-    bool withFaults = false;
-    std::vector<std::pair<std::string, std::string>> settings;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            c.help = true;
-        } else if (a == "--version") {
-            c.version = true;
-        } else if (a == "--demo") {
-            demo = true;
-        } else if (a == "--plain") {
-            plain = true;
-        } else if (a == "--with-faults") {
-            withFaults = true;
-        } else if (a.rfind("--", 0) == 0) {
-            if (i + 1 >= args.size())
-                throw UsageError{a + ": a value is missing"};
-            if (a == "--output")
-                c.output = args[++i];
-            else
-                settings.emplace_back(a, args[++i]);
-        } else {
-            throw UsageError{"unexpected argument: " + a};
-        }
-    }
-    c.options = demo ? korva::sample::DemoOptions() : SampleOptions{};
-    c.options.plain = plain;
-    c.options.withFaults = withFaults;
-    for (const auto& [option, value] : settings)
-        apply(c.options, option, value);
-    if (!c.help && !c.version && c.output.empty())
-        throw UsageError{"--output FILE is required"};
+    c.help = line.has("--help");
+    c.version = line.has("--version");
+    if (c.help || c.version)
+        return c;
+    if (!line.operands.empty())
+        throw UsageError("unexpected argument " + korva::QuotedArgument(line.operands.front()));
+    c.output = line.value("--output").value_or("");
+    c.options = line.has("--demo") ? korva::sample::DemoOptions() : SampleOptions{};
+    c.options.plain = line.has("--plain");
+    c.options.withFaults = line.has("--with-faults");
+    for (const korva::ParsedCommandLine::Option& option : line.options)
+        if (option.name != "--output" && !option.value.empty())
+            apply(c.options, option.name, option.value);
+    if (c.output.empty())
+        throw UsageError("option --output FILE is required");
     return c;
 }
 
@@ -173,7 +164,7 @@ int main(int argc, char** argv)
         // outside the ANSI code page arrives whole.
         command = parse(korva::platform::ProgramArguments(argc, argv));
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "korva-sample-db: %s\n\n%s", e.message.c_str(), kUsage);
+        std::fprintf(stderr, "korva-sample-db: %s\nkorva-sample-db: try 'korva-sample-db --help'\n", e.what());
         return 2;
     }
     if (command.help || command.version) {

@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "app/JsonText.h"
+#include "util/JsonText.h"
 
 #include <cstdio>
+
+#include "util/Windows1252.h"
 
 namespace korva {
 
 namespace {
-
-// 0x80 to 0x9F in Windows-1252; the five bytes it leaves unassigned keep their C1 code points,
-// as Windows itself decodes them.
-constexpr char32_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 void appendCodePoint(std::string& out, char32_t c)
 {
@@ -81,7 +75,7 @@ std::string JsonFromWindows1252(std::string_view bytes)
     std::string out = "\"";
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        appendCodePoint(out, b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char32_t{b});
+        appendCodePoint(out, Windows1252Char(b));
     }
     out += '"';
     return out;
