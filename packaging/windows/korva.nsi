@@ -11,7 +11,8 @@
 ; Silent: korva-<version>-setup.exe /S [/AllUsers|/CurrentUser] [/D=folder]
 ;         uninstall.exe /S (the uninstall entry carries the mode it was installed in)
 
-Unicode true
+; A 64-bit installer for 64-bit programs (and Wine without its 32-bit part runs it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define NAME "KORVA"
