@@ -247,8 +247,8 @@ TEST_F(CliTest, ControlBytesInArgumentsAreEscapedInMessages)
     const Case cases[] = {
         {{"list", "--database", DbPath(), "--family", "1095-C", "--x\x1b[2J"}, "unknown option \"--x\\x1B[2J\""},
         {{"list", "--database", DbPath(), "--family", "10\r95\t"}, "unknown family \"10\\r95\\t\""},
-        {write({"--client", "A\x1b]0;t\x07\x7f"}), "Client A\\x1B]0;t\\x07\\x7F cannot be written"},
-        {write({"--client", "L\nF"}), "Client L\\nF cannot be written"},
+        {write({"--client", "A\x1b]0;t\x07\x7f"}), "client A\\x1B]0;t\\x07\\x7F cannot be written"},
+        {write({"--client", "L\nF"}), "client L\\nF cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
