@@ -3,17 +3,11 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <bcrypt.h>
-#else
-#include <openssl/evp.h>
-#endif
-
 #include "db/DbError.h"
+#include "platform/Platform.h"
 
 namespace korva {
 
@@ -51,28 +45,10 @@ std::string hex(std::string_view bytes)
 
 std::string DeriveKey(std::string_view password, std::string_view salt, int rounds, std::size_t length)
 {
-    std::string key(length, '\0');
-#ifdef _WIN32
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    NTSTATUS status =
-        BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA1_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG);
-    if (BCRYPT_SUCCESS(status)) {
-        status = BCryptDeriveKeyPBKDF2(algorithm, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
-                                       static_cast<ULONG>(password.size()),
-                                       reinterpret_cast<PUCHAR>(const_cast<char*>(salt.data())),
-                                       static_cast<ULONG>(salt.size()), static_cast<ULONGLONG>(rounds),
-                                       reinterpret_cast<PUCHAR>(key.data()), static_cast<ULONG>(length), 0);
-        BCryptCloseAlgorithmProvider(algorithm, 0);
-    }
-    if (!BCRYPT_SUCCESS(status))
+    std::optional<std::string> key = platform::Pbkdf2HmacSha1(password, salt, rounds, length);
+    if (!key)
         throw DbError("the year database's key could not be derived (the system's cryptography failed)");
-#else
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
-                               reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                               rounds, static_cast<int>(length), reinterpret_cast<unsigned char*>(key.data())) != 1)
-        throw DbError("the year database's key could not be derived (the system's cryptography failed)");
-#endif
-    return key;
+    return *key;
 }
 
 std::string RawKeyFor(std::string_view password, std::string_view salt)

@@ -45,6 +45,14 @@ std::string FileNameFault(std::string_view name);
 // command line in UTF-8 (argv there is in the ANSI code page, which cannot carry every name).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// ---- Cryptography ------------------------------------------------------------------------
+
+// PBKDF2 with HMAC-SHA1 of the password over the salt: `length` raw bytes, or nothing when the
+// system's cryptography fails. POSIX: OpenSSL's libcrypto (which the engine itself uses on
+// Debian); Windows: CNG.
+std::optional<std::string> Pbkdf2HmacSha1(std::string_view password, std::string_view salt, int rounds,
+                                          std::size_t length);
+
 // ---- The path FORMWRIGHT remembers ---------------------------------------------------------
 
 struct RememberedPath {

@@ -41,7 +41,9 @@ void ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix
 // The same, collected into a list.
 std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix);
 
-// The steps of ListClients, on their own for tests.
+// The steps of ListClients, also called on their own: the run of every client (--all) walks the
+// client tables itself and qualifies each as it comes to it, and korva-cli counts the tables for
+// its progress.
 //
 // Connects, fills tableNames with every table name in ascending order without regard to case
 // ("T5CM10" before "T5CM2"), then keeps only the family's client tables: names that begin with

@@ -14,6 +14,10 @@ namespace korva {
 // The values of the record line being built, in output order.
 using Fields = std::vector<std::string>;
 
+// The three steps of a finished line one by one, as the product takes them. The run builds its
+// lines with RecordLine below in one pass; these stay as the reference that RecordLine is tested
+// and fuzzed against (tests/transmittal/RecordLineTest.cpp, fuzz/fuzz_record_line.cpp).
+//
 // Every "|" (and every CR and LF) inside an entry becomes one blank; entries keep their length.
 void ReplacePipes(Fields& fields);
 // The entries joined by "|", an entry holding a character of code 0 to 32, a double quote or a

@@ -2,7 +2,6 @@
 #include "ui/DisplayText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 
 #include "util/Windows1252.h"
@@ -30,22 +29,14 @@ QString DisplayText(std::string_view bytes)
     return text;
 }
 
-#ifdef Q_OS_WIN
-// Paths are UTF-8 on Windows (what SQLCipher and the wide file API layer take), never the ANSI code
-// page, and they carry Windows' own separator, so that the folder text ends in "\".
+// Paths are UTF-8 bytes on every system KORVA runs on (Linux file names, and on Windows what
+// SQLCipher and the wide file API layer take; never the ANSI code page). A path from a dialog
+// carries the system's own separator, so that on Windows the folder text ends in "\".
 QString PathText(const std::string& path)
 {
     return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
 std::string PathBytes(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
-#else
-QString PathText(const std::string& path)
-{
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-#endif
 
 } // namespace korva
