@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "db/Schema.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "transmittal/Records1095B.h"
@@ -40,11 +41,15 @@ void openClientQueries(YearDatabase& db, YearQueries& q, Family family, const st
     q.ClientSQL.close();
     q.ClientSQL.setParam("ID", id);
     q.ClientSQL.open();
-    if (q.ClientSQL.recordCount() != 1) {
+    if (const auto rows = q.ClientSQL.recordCount(); rows != 1) {
         // Never hold the product's data across a dialog: an open statement keeps its read lock.
         q.ClientSQL.close();
         reading.end();
-        ErrorAbort(dialogs, "Client " + Echoed(id) + " not found");
+        // Doubled rows leave the client out of the list; asked for by its id, it is told why.
+        ErrorAbort(dialogs,
+                   "Client " + Echoed(id) +
+                       (rows == 0 ? std::string(" not found")
+                                  : " has " + std::to_string(rows) + " CLIENT rows for " + std::string(kTaxYear)));
     }
     const bool c1095 = family == Family::C1095;
     q.T94CSQL.close();

@@ -197,7 +197,11 @@ TEST_F(RunTest, FamilyChoosesTablesQueriesAndFileName)
 // nothing after the failing client is written, and the window is restored.
 TEST_F(RunTest, ClientWithoutSingleRowEndsRun)
 {
-    for (const char* id : {"NOCL", "DUP"}) {
+    struct Case {
+        const char* id;
+        const char* why;
+    };
+    for (const auto& [id, why] : {Case{"NOCL", "not found"}, Case{"DUP", "has 2 CLIENT rows for 2019"}}) {
         SCOPED_TRACE(id);
         TempDir out;
         m_host.events.clear();
@@ -205,7 +209,7 @@ TEST_F(RunTest, ClientWithoutSingleRowEndsRun)
         EXPECT_THROW(
             WriteTransmittals(m_db, m_queries, m_host, Family::C1095, {{"10", true}, {id, true}, {"b5", true}}, folder),
             SilentAbort);
-        const std::string message = "error Client " + std::string(id) + " not found.";
+        const std::string message = "error Client " + std::string(id) + " " + why + ".";
         const auto at = std::find(m_host.events.begin(), m_host.events.end(), message);
         ASSERT_NE(at, m_host.events.end());
         // Nothing of the failing client was shown before its error.
@@ -307,7 +311,7 @@ TEST_F(RunTest, NoLockHeldWhileMessageIsUp)
         sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     };
     EXPECT_THROW(run({{"10", true}, {"DUP", true}}), SilentAbort);
-    EXPECT_EQ(messages, 2); // the success message and the not-found error
+    EXPECT_EQ(messages, 2); // the success message and the doubled-row error
     sqlite3_close(writer);
 }
 
