@@ -18,7 +18,8 @@ namespace korva {
 
 class Dialogs;
 
-enum class RunEnd { Completed, Failed };
+// Stopped: the host asked to stop between clients; the files saved before stay.
+enum class RunEnd { Completed, Stopped, Failed };
 
 class RunHost {
 public:
@@ -44,6 +45,10 @@ public:
     // Something the user should know that is no error (a temporary file left by an earlier run
     // that was ended by force was removed). Nothing by default.
     virtual void notice(const std::string& text) { (void)text; }
+    // Asked before each client is begun: true ends the run there, with the files saved so far
+    // kept and the client's file never begun. A host asks for it while the run waits on it (a
+    // question during the window's repaint, a signal handler's flag).
+    virtual bool stopRequested() { return false; }
     // Always the last event, after the last file or at the first error (the error then passes
     // on to the host's caller); the queries are closed already.
     virtual void runEnded(RunEnd how) = 0;

@@ -87,11 +87,13 @@ bool readListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family fa
 
 // The chosen folder is held open from the first file to the last, and never takes the open year
 // database's place; temporary files that an earlier run, ended by force, left there go first.
+// writeClients returns false when the host asked to stop before a client.
 template <typename WriteClients>
 void run(YearDatabase& db, YearQueries& queries, RunHost& host, const std::string& folderText,
          WriteClients writeClients)
 {
     host.runStarted();
+    bool completed = false;
     try {
         platform::Folder folder(folderText);
         if (const auto database = platform::IdentityOf(db.fileName()))
@@ -99,14 +101,14 @@ void run(YearDatabase& db, YearQueries& queries, RunHost& host, const std::strin
         for (const std::string& path : folder.removeStaleTemporaries())
             host.notice("removed " + EscapeControlBytes(path) +
                         ", a temporary file left by an earlier run that was ended");
-        writeClients(folder);
+        completed = writeClients(folder);
     } catch (...) {
         queries.closeAll();
         host.runEnded(RunEnd::Failed);
         throw;
     }
     queries.closeAll();
-    host.runEnded(RunEnd::Completed);
+    host.runEnded(completed ? RunEnd::Completed : RunEnd::Stopped);
 }
 
 } // namespace
@@ -116,9 +118,13 @@ void WriteTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host, Fa
 {
     run(db, queries, host, folderText, [&](platform::Folder& folder) {
         for (const ClientItem& item : items) {
-            if (item.checked)
-                writeClient(db, queries, host, family, item.id, folder);
+            if (!item.checked)
+                continue;
+            if (host.stopRequested())
+                return false;
+            writeClient(db, queries, host, family, item.id, folder);
         }
+        return true;
     });
 }
 
@@ -129,10 +135,13 @@ void WriteAllTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host,
         std::vector<std::string> tableNames;
         ClientTables(db, NamesOf(family).masterPrefix, tableNames);
         for (const std::string& tableName : tableNames) {
+            if (host.stopRequested())
+                return false;
             FileLines file(host, family, folder);
             if (readListedClient(db, queries, host, family, tableName, file))
                 file.save();
         }
+        return true;
     });
 }
 

@@ -115,7 +115,7 @@ void InstallCheckMenu(TfmKORVAMain& window, WindowDialogs& dialogs)
                      [&window, check](const QPoint& at) {
                          check->setEnabled(window.Idle() && !tickedIds(window).empty());
                          QMenu menu(&window);
-                         menu.addAction(check);
+                         window.AddListMenuActions(menu, check);
                          menu.exec(window.ListView->viewport()->mapToGlobal(at));
                          check->setEnabled(true);
                      });

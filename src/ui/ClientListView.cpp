@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/ClientListView.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -70,6 +71,17 @@ void ClientListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableWidget::keyPressEvent(event);
+}
+
+void ClientListView::focusInEvent(QFocusEvent* event)
+{
+    // Reached by the keyboard, the list shows where Space will tick: the first row when none is
+    // current yet. A click sets its own row.
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                            event->reason() == Qt::ShortcutFocusReason;
+    if (byKeyboard && !currentIndex().isValid() && rowCount() > 0)
+        setCurrentCell(0, kTickColumn);
+    QTableWidget::focusInEvent(event);
 }
 
 void ClientListView::toggleTick(int row)

@@ -75,12 +75,27 @@ void QtDialogs::beep(BeepKind) { QApplication::beep(); }
 
 int QtDialogs::messageBox(const std::string& text, const std::string& title, unsigned style)
 {
+    return messageBoxWithExtra(text, title, style, {});
+}
+
+int QtDialogs::messageBoxWithExtra(const std::string& text, const std::string& title, unsigned style,
+                                   const std::string& extraButton)
+{
     const MessageBoxLayout layout = DecodeMessageBoxStyle(style);
     QMessageBox box(layout.icon, DisplayText(title), DisplayText(text), QMessageBox::NoButton, m_owner);
     for (const auto& [button, result] : layout.buttons)
         box.addButton(button);
     box.setDefaultButton(layout.defaultButton);
+    QPushButton* extra = nullptr;
+    if (!extraButton.empty()) {
+        extra = box.addButton(DisplayText(extraButton), QMessageBox::AcceptRole);
+        // Two accepting buttons leave Qt without an Escape button: Escape is the first button's.
+        if (QMessageBox::StandardButton first = layout.buttons.front().first; box.escapeButton() == nullptr)
+            box.setEscapeButton(box.button(first));
+    }
     box.exec();
+    if (extra != nullptr && box.clickedButton() == extra)
+        return kIdExtraButton;
     const Button clicked = box.standardButton(box.clickedButton());
     for (const auto& [button, result] : layout.buttons)
         if (button == clicked)

@@ -30,6 +30,8 @@ public:
 
     void beep(BeepKind kind) override;
     int messageBox(const std::string& text, const std::string& title, unsigned style) override;
+    int messageBoxWithExtra(const std::string& text, const std::string& title, unsigned style,
+                            const std::string& extraButton) override;
     bool confirm(const std::string& text) override;
     void error(const std::string& text) override;
     std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) override;

@@ -28,6 +28,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/MainWindowGeometry.h"
 #include "ui/MeterBar.h"
+#include "ui/RunInputGuard.h"
 #include "util/Escape.h"
 #include "util/Text.h"
 
@@ -60,6 +61,7 @@ TfmKORVAMain::TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent)
 {
     buildControls();
     connectHandlers();
+    buildKeys();
     InstallCheckMenu(*this, dialogs);
     guarded([this] { FormCreate(); });
 }
@@ -117,6 +119,10 @@ void TfmKORVAMain::buildDatabaseBox()
 {
     lbDatabase = new QLabel(this);
     lbDatabase->move(geometry::kDatabaseLabel);
+    lbSource = new QLabel(this);
+    lbSource->setObjectName(QStringLiteral("lbSource"));
+    lbSource->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbSource->setTextFormat(Qt::PlainText);
     edDatabase = new QLineEdit(this);
     edDatabase->setGeometry(geometry::kDatabaseBox);
     edDatabase->setReadOnly(true);
@@ -227,26 +233,36 @@ void TfmKORVAMain::FormCreate()
     m_masterPrefix.clear();
     SetControlsEnabled(true);
     btOK->setEnabled(false);
-    const QString title = QString::fromLatin1(kApplicationTitle);
-    setWindowTitle(title);
-    StatusBar->showMessage(title + QStringLiteral(" (2019)"));
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    StatusBar->showMessage(applicationStatus());
     TableNames.clear();
     m_defaultDatabase.clear();
     lbDatabase->setText(QStringLiteral("2019 Database:"));
     lbDatabase->adjustSize();
+    placeSourceLine();
 
     // A remembered value that cannot be read is reported only once the window is set up with
     // an empty path, so that the window opens either way.
     std::exception_ptr unreadable;
     try {
         // Settings that cannot be read (not a regular file, too large) count as no remembered path.
-        m_defaultDatabase = platform::ReadRememberedPath().path;
+        const platform::RememberedPath remembered = platform::ReadRememberedPath();
+        m_defaultDatabase = remembered.path;
+        if (!remembered.unreadable.empty())
+            m_rememberedNote = "Remembered database not read from " + platform::RememberedPathLocation() + ": " +
+                               remembered.unreadable;
     } catch (const std::exception&) {
         unreadable = std::current_exception();
     }
-    if (!OpenDatabase(m_defaultDatabase))
+    // The start stays quiet: a remembered database that does not open is named beside the path
+    // box with the reason, not in a message.
+    if (!OpenDatabase(m_defaultDatabase)) {
+        if (!m_defaultDatabase.empty())
+            m_rememberedNote = "Remembered database not opened: " + m_openFailure;
         m_defaultDatabase.clear();
+    }
     setDatabaseText(m_defaultDatabase);
+    updateDatabaseNotes();
     if (unreadable)
         std::rethrow_exception(unreadable);
 }
@@ -261,11 +277,29 @@ void TfmKORVAMain::FormDestroy() noexcept
 
 void TfmKORVAMain::closeEvent(QCloseEvent* event)
 {
-    // Closing is refused, silently, while a run is under way.
-    if (FormCloseQuery())
+    // Closing is refused while a run is under way; the user is asked whether to stop it after
+    // the client being written instead.
+    if (FormCloseQuery()) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    guarded([this] { AskToStop(); });
+}
+
+void TfmKORVAMain::AskToStop()
+{
+    if (m_idle || m_stopRequested || m_askingToStop)
+        return;
+    m_askingToStop = true;
+    const bool stop = m_dialogs.confirm(std::string(kStopQuestion) +
+                                        "\r\n\r\nThe files written so far stay. The file of the client being written "
+                                        "is finished; no further client is begun.");
+    m_askingToStop = false;
+    if (stop) {
+        m_stopRequested = true;
+        StatusBar->showMessage(StatusBar->currentMessage() + QStringLiteral(" - stopping after this client"));
+    }
 }
 
 void TfmKORVAMain::btCancelClick() { close(); }
@@ -307,6 +341,9 @@ void TfmKORVAMain::MarkSelected()
 
 void TfmKORVAMain::runStarted()
 {
+    // From here to the end of the run the window's input is dropped, and Escape asks to stop.
+    m_inputGuard = std::make_unique<RunInputGuard>([this] { guarded([this] { AskToStop(); }); });
+    m_focusBeforeRun = QApplication::focusWidget();
     TableNames.clear();
     // Pending repaints (the status pane and the meter that Begin showed) happen here, before the
     // inputs go off.
@@ -318,6 +355,15 @@ void TfmKORVAMain::runStarted()
 
 void TfmKORVAMain::clientStarted(const std::string& clientId, int forms)
 {
+    ++m_runPosition;
+    m_clientForms = forms;
+    QString name;
+    if (m_runPosition <= m_runClients.size() && m_runClients[m_runPosition - 1].id == clientId)
+        name = m_runClients[m_runPosition - 1].name;
+    StatusBar->showMessage(QStringLiteral("Client %1 of %2: %3  %4")
+                               .arg(m_runPosition)
+                               .arg(m_runClients.size())
+                               .arg(FromWindows1252(EscapeControlBytes(clientId)), name));
     SetRecordTotal(forms);
     SetStatus("WORKING ON " + EscapeControlBytes(clientId));
     setMeter(m_recordTotal, 0);
@@ -337,15 +383,35 @@ void TfmKORVAMain::formWritten()
     }
 }
 
-void TfmKORVAMain::fileSaved(const std::string& path) { ShowMessageBox(m_dialogs, path, kSuccessCaption, 1, 0, 2); }
-
-void TfmKORVAMain::runEnded(RunEnd)
+void TfmKORVAMain::fileSaved(const std::string& path)
 {
+    m_savedFiles.push_back(path);
+    m_savedForms += m_clientForms;
+    // After "OK to all", or once a stop is asked for, the summary at the end names the files.
+    if (m_okToAll || m_stopRequested)
+        return;
+    if (m_runPosition >= m_runClients.size()) {
+        ShowMessageBox(m_dialogs, path, kSuccessCaption, 1, 0, 2);
+        return;
+    }
+    m_dialogs.beep(BeepKind::Default);
+    if (m_dialogs.messageBoxWithExtra(path, kSuccessCaption, MessageBoxStyle(1, 0, 2), kOkToAll) == kIdExtraButton)
+        m_okToAll = true;
+}
+
+void TfmKORVAMain::runEnded(RunEnd how)
+{
+    m_runEnd = how;
+    m_inputGuard.reset();
+    StatusBar->showMessage(applicationStatus());
     Meter->hide();
     SetStatus({});
     SetControlsEnabled(true);
     TableNames.clear();
     restoreCursor();
+    // The inputs went off under the focus: it comes back where the run began.
+    if (m_focusBeforeRun && m_focusBeforeRun->window() == this && m_focusBeforeRun->isEnabled())
+        m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmKORVAMain::setMeter(int total, int completed)
@@ -366,8 +432,13 @@ int TfmKORVAMain::meterPercent() const
 void TfmKORVAMain::letPaintsThrough()
 {
     // The run holds the window's thread: at its fixed points the window repaints (uncovered,
-    // restored), while mouse and keyboard wait until the run is over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // restored) and hears a close request or Escape; other input is dropped (RunInputGuard).
+    QCoreApplication::processEvents();
+}
+
+QString TfmKORVAMain::applicationStatus() const
+{
+    return QString::fromLatin1(kApplicationTitle) + QStringLiteral(" (2019)");
 }
 
 void TfmKORVAMain::restoreCursor()

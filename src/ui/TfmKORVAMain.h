@@ -5,9 +5,11 @@
 // Begin and Close. It owns the connection ABSCYear and the seven query components, and hosts the
 // transmittal run (status pane, meter, inputs, cursor, dialogs).
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "db/YearDatabase.h"
@@ -21,6 +23,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -31,10 +34,15 @@ class QTableWidgetItem;
 namespace korva {
 
 class BlinkingLabel;
+class RunInputGuard;
 
 inline constexpr const char* kApplicationTitle = "KORVA - ACA EFILE for District of Columbia";
 // The caption of the message that names each saved transmittal file.
 inline constexpr const char* kSuccessCaption = "Transmittal successfully written to...";
+// The extra button of that message while more clients follow: no further success messages in the run.
+inline constexpr const char* kOkToAll = "OK to all";
+// Asked on Escape or a close request during a run.
+inline constexpr const char* kStopQuestion = "Stop after this client?";
 
 // The folder the folder dialog of Begin starts from: the database's own folder, or the sibling
 // "AIR" folder when the path holds "2019DATA" past its first character and that folder exists.
@@ -70,8 +78,18 @@ public:
     void btOKClick();
     void btCancelClick();
 
+    // Keys and the list's menu: tick or untick every listed client (Ctrl+A, Ctrl+Shift+A).
+    void TickAll(bool on);
+    // The list's context menu: the window's own items around the given check item.
+    void AddListMenuActions(QMenu& menu, QAction* check);
+    // During a run (Escape, a close request): asks whether to stop after the client being
+    // written; nothing while idle, while the question is up or once the stop is asked for.
+    void AskToStop();
+
     // State, read by the handlers and by tests.
     const std::string& DefaultDatabase() const { return m_defaultDatabase; }
+    // The database the listed clients were read from (empty while none was listed).
+    const std::string& ListSource() const { return m_listSource; }
     const std::string& MasterPrefix() const { return m_masterPrefix; }
     bool Idle() const { return m_idle; }
     bool Loading() const { return m_loading; }
@@ -87,9 +105,11 @@ public:
     void formWritten() override;
     void fileSaved(const std::string& path) override;
     void runEnded(RunEnd how) override;
+    bool stopRequested() override { return m_stopRequested; }
 
     // Controls, named as the product names them.
     QLabel* lbDatabase = nullptr;
+    QLabel* lbSource = nullptr; // which database the list comes from, and what failed to open
     QLineEdit* edDatabase = nullptr;
     QAction* edDatabaseFind = nullptr;
     QAction* edDatabaseRestore = nullptr;
@@ -103,6 +123,8 @@ public:
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
     QStatusBar* StatusBar = nullptr;
+    QAction* TickAllAction = nullptr;
+    QAction* UntickAllAction = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,6 +135,7 @@ private:
     void buildClientList();
     void buildBottomRow();
     void connectHandlers();
+    void buildKeys();
     void FormCreate();
     void FormDestroy() noexcept;
     bool FormCloseQuery() const { return m_idle; }
@@ -131,6 +154,12 @@ private:
     void letPaintsThrough();
     void restoreCursor();
     std::string databaseText() const;
+    void updateDatabaseNotes();
+    void placeSourceLine();
+    void beginRunRecord(const std::string& folderText);
+    void showRunSummary();
+    std::string runSummaryText() const;
+    QString applicationStatus() const;
 
     WindowDialogs& m_dialogs;
     YearDatabase m_year;
@@ -138,6 +167,9 @@ private:
     std::vector<std::string> TableNames;
     std::string m_defaultDatabase;
     std::string m_masterPrefix;
+    std::string m_listSource;
+    std::string m_openFailure;     // the last failed open: its path and the engine's reason
+    std::string m_rememberedNote;  // at start-up: why the remembered database is not open
     std::string m_openFolder;      // the open-file dialog's initial folder
     std::string m_confirmedFolder; // the folder confirmed at the previous Begin
     int m_recordTotal = 0;
@@ -145,6 +177,25 @@ private:
     bool m_loading = true;
     int m_meterTotal = 1;
     int m_meterDone = 0;
+
+    // The run under way or just ended: its ticked clients (id, name) in order, how far it got,
+    // what it saved, and the user's answers (OK to all, stop).
+    struct RunClient {
+        std::string id;
+        QString name;
+    };
+    std::vector<RunClient> m_runClients;
+    std::size_t m_runPosition = 0;
+    std::vector<std::string> m_savedFiles;
+    std::int64_t m_savedForms = 0;
+    int m_clientForms = 0;
+    std::string m_runFolder;
+    RunEnd m_runEnd = RunEnd::Completed;
+    bool m_okToAll = false;
+    bool m_stopRequested = false;
+    bool m_askingToStop = false;
+    std::unique_ptr<RunInputGuard> m_inputGuard;
+    QPointer<QWidget> m_focusBeforeRun;
 };
 
 } // namespace korva

@@ -51,7 +51,11 @@ void TfmKORVAMain::LoadClientList()
         explicit Items(TfmKORVAMain& w)
             : window(w)
         {}
-        void tablesRead() override { window.clearClientList(); }
+        void tablesRead() override
+        {
+            window.clearClientList();
+            window.m_listSource = window.m_year.fileName();
+        }
         void clientListed(ClientListEntry entry) override { window.addClientItem(entry.id, entry.name, entry.count); }
     } items(*this);
     ListClients(m_year, m_queries.ABSQuery1, m_masterPrefix, TableNames, items);

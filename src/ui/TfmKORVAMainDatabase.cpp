@@ -3,6 +3,7 @@
 #include "ui/TfmKORVAMain.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "platform/Platform.h"
@@ -31,14 +32,18 @@ bool TfmKORVAMain::OpenDatabase(const std::string& path)
         m_year.setPassword(YearDatabase::kPassword);
         m_year.connect();
         m_year.close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (m_year.connected())
             m_year.disconnect();
         opened = false;
+        m_openFailure = path + " (" + e.what() + ")";
     }
     SetStatus({});
-    if (opened)
+    if (opened) {
+        m_openFailure.clear();
         LoadClientList();
+    }
+    updateDatabaseNotes();
     return opened;
 }
 
@@ -59,16 +64,67 @@ void TfmKORVAMain::edDatabaseButtonClick()
 
 void TfmKORVAMain::edDatabaseChange()
 {
-    const QString text = edDatabase->text();
-    edDatabase->setToolTip(text);
-    const QString remembered = PathText(m_defaultDatabase);
-    edDatabaseRestore->setVisible(!Trimmed(m_defaultDatabase).empty() && remembered != text);
+    edDatabase->setToolTip(edDatabase->text());
+    updateDatabaseNotes();
 }
 
 void TfmKORVAMain::edDatabaseAltBtnClick()
 {
-    // Only the text comes back: the connection and the list stay on the file last opened.
-    setDatabaseText(m_defaultDatabase);
+    // The first press brings back only the text: the connection and the list stay on the file
+    // last opened, and the note beside the box says so. A second press opens the remembered
+    // database itself.
+    if (databaseText() != m_defaultDatabase) {
+        setDatabaseText(m_defaultDatabase);
+        return;
+    }
+    if (!OpenDatabase(m_defaultDatabase))
+        ErrorAbort(m_dialogs, "Invalid database: \r\n" + m_defaultDatabase);
+    updateDatabaseNotes();
+}
+
+void TfmKORVAMain::placeSourceLine()
+{
+    // On the label's line, from after the label to the box's right edge.
+    const int left = lbDatabase->geometry().right() + 12;
+    lbSource->setGeometry(left, lbDatabase->y(), edDatabase->geometry().right() + 1 - left, lbDatabase->height());
+}
+
+void TfmKORVAMain::updateDatabaseNotes()
+{
+    const std::string shown = databaseText();
+    const bool listedElsewhere = !m_listSource.empty() && m_listSource != shown;
+    // The restore button: shown while the remembered path is not in the box, or is in the box
+    // while the list comes from another file.
+    const bool remembered = !Trimmed(m_defaultDatabase).empty();
+    const bool textDiffers = PathText(m_defaultDatabase) != edDatabase->text();
+    edDatabaseRestore->setVisible(remembered && (textDiffers || m_listSource != m_defaultDatabase));
+    const QString restoreHint = textDiffers ? QStringLiteral("Restore the default database")
+                                            : QStringLiteral("Open the default database (the list is from another)");
+    edDatabaseRestore->setToolTip(restoreHint);
+
+    std::string note;
+    bool warn = true;
+    if (!m_openFailure.empty() && !m_listSource.empty())
+        note = "Not opened: " + m_openFailure + "; the list is from " + m_listSource;
+    else if (listedElsewhere)
+        note = "The list is from " + m_listSource;
+    else if (!m_listSource.empty()) {
+        note = "In use: " + m_listSource;
+        warn = false;
+    } else if (!m_rememberedNote.empty())
+        note = m_rememberedNote;
+    else {
+        note = "No database open";
+        warn = false;
+    }
+    const QString text = DisplayText(note);
+    lbSource->setToolTip(text);
+    lbSource->setAccessibleDescription(text);
+    lbSource->setText(lbSource->fontMetrics().elidedText(text, Qt::ElideMiddle, lbSource->width()));
+    QPalette colours = palette();
+    if (warn)
+        colours.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    lbSource->setPalette(colours);
 }
 
 } // namespace korva

@@ -32,8 +32,16 @@ struct SaveFileRequest {
     std::string suggestedName; // the file name offered
 };
 
+// The result of the extra button of messageBoxWithExtra.
+inline constexpr int kIdExtraButton = 100;
+
 class WindowDialogs : public Dialogs {
 public:
+    // A message box of the given style with one more button after its own (for example "OK to
+    // all" beside OK); returns kIdExtraButton for that button, else as messageBox. Escape gives
+    // the result of the box's own first button.
+    virtual int messageBoxWithExtra(const std::string& text, const std::string& title, unsigned style,
+                                    const std::string& extraButton) = 0;
     // The chosen file's path (file-system bytes), or nothing when the user cancels.
     virtual std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) = 0;
     // The confirmed folder's path, or nothing when the user cancels.

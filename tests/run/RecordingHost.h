@@ -22,6 +22,9 @@ public:
     std::function<void(const std::string&)> onEvent;
     // Each saved file's bytes as the run handed them to the host, in order.
     std::vector<std::string> savedBytes;
+    // Asks the run to stop once this many files are saved (negative: never).
+    int stopAfterFiles = -1;
+    int savedFiles = 0;
 
     Dialogs& dialogs() override { return *this; }
     void runStarted() override { record("started"); }
@@ -33,11 +36,16 @@ public:
     void fileBytes(std::string_view bytes) override { m_bytes.append(bytes); }
     void fileSaved(const std::string& path) override
     {
+        ++savedFiles;
         savedBytes.push_back(std::exchange(m_bytes, {}));
         record("saved " + path);
     }
     void notice(const std::string& text) override { record("notice " + text); }
-    void runEnded(RunEnd how) override { record(how == RunEnd::Completed ? "ended" : "failed"); }
+    bool stopRequested() override { return stopAfterFiles >= 0 && savedFiles >= stopAfterFiles; }
+    void runEnded(RunEnd how) override
+    {
+        record(how == RunEnd::Completed ? "ended" : how == RunEnd::Stopped ? "stopped" : "failed");
+    }
 
     void beep(BeepKind) override {}
     int messageBox(const std::string& text, const std::string& title, unsigned) override

@@ -165,6 +165,42 @@ TEST_F(RunTest, WriteAllIsTheRunOfTheWholeList)
     }
 }
 
+// A stop asked for while a client is written ends the run before the next one: that client's
+// file is finished and kept, no later client is begun, and the end is reported as a stop. The
+// same holds for the run of the whole list.
+TEST_F(RunTest, AStopRequestEndsTheRunBetweenClients)
+{
+    const std::vector<ClientItem> items{{"10", true}, {"2", false}, {"VOID", true}, {"b5", true}};
+    struct Case {
+        int stopAfterFiles;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {"10_2019_1095C_DC.txt"}},
+        {2, {"10_2019_1095C_DC.txt", "VOID_2019_1095C_DC.txt"}},
+    };
+    for (const Case& c : cases) {
+        TempDir out;
+        const std::string folder = FolderText(out.path().string());
+        RecordingHost host;
+        host.stopAfterFiles = c.stopAfterFiles;
+        WriteTransmittals(m_db, m_queries, host, Family::C1095, items, folder);
+        EXPECT_EQ(folderEntries(out.path()), c.files) << c.stopAfterFiles;
+        EXPECT_EQ(host.savedFiles, c.stopAfterFiles);
+        EXPECT_EQ(host.events.back(), "stopped");
+        EXPECT_FALSE(host.events[host.events.size() - 2].starts_with("client ")) << "a client begun and dropped";
+        expectAllClosed();
+
+        TempDir all;
+        RecordingHost allHost;
+        allHost.stopAfterFiles = c.stopAfterFiles;
+        WriteAllTransmittals(m_db, m_queries, allHost, Family::C1095, FolderText(all.path().string()));
+        EXPECT_EQ(folderEntries(all.path()).size(), static_cast<std::size_t>(c.stopAfterFiles));
+        EXPECT_EQ(allHost.events.back(), "stopped");
+    }
+}
+
 // The family decides the master table, the 1094-C queries and the file name.
 TEST_F(RunTest, FamilyChoosesTablesQueriesAndFileName)
 {

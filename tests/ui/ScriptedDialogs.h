@@ -18,6 +18,7 @@ struct ShownDialog {
     std::string text;
     std::string title;
     unsigned style = 0;
+    std::string extraButton; // a message box's extra button, if any
 };
 
 class ScriptedDialogs : public WindowDialogs {
@@ -25,6 +26,7 @@ public:
     std::vector<ShownDialog> shown;
     int beeps = 0;
     std::deque<bool> confirmAnswers;                      // none left: No
+    std::deque<int> messageAnswers;                       // none left: IdOk
     std::deque<std::optional<std::string>> fileAnswers;   // none left: cancel
     std::deque<std::optional<std::string>> folderAnswers; // none left: cancel
     std::vector<OpenFileRequest> fileRequests;
@@ -36,17 +38,22 @@ public:
     void beep(BeepKind) override { ++beeps; }
     int messageBox(const std::string& text, const std::string& title, unsigned style) override
     {
-        shown.push_back({"message", text, title, style});
+        return messageBoxWithExtra(text, title, style, {});
+    }
+    int messageBoxWithExtra(const std::string& text, const std::string& title, unsigned style,
+                            const std::string& extraButton) override
+    {
+        shown.push_back({"message", text, title, style, extraButton});
         if (onMessage)
             onMessage(shown.back());
-        return IdOk;
+        return take(messageAnswers).value_or(IdOk);
     }
     bool confirm(const std::string& text) override
     {
-        shown.push_back({"confirm", text, "Confirm", 0});
+        shown.push_back({"confirm", text, "Confirm", 0, {}});
         return take(confirmAnswers).value_or(false);
     }
-    void error(const std::string& text) override { shown.push_back({"error", text, "Error", 0}); }
+    void error(const std::string& text) override { shown.push_back({"error", text, "Error", 0, {}}); }
     std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) override
     {
         fileRequests.push_back(request);

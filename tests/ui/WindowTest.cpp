@@ -192,6 +192,13 @@ TEST_F(WindowTest, ARememberedPathThatCannotBeOpenedLeavesTheBoxEmptyWithoutAMes
         EXPECT_FALSE(w.edDatabaseRestore->isVisible());
         EXPECT_FALSE(w.ABSCYear().connected());
         EXPECT_TRUE(w.Loading());
+        // Named beside the box, with the reason, instead of a window that looks like a first start.
+        const std::string note = w.lbSource->toolTip().toStdString();
+        if (path.empty())
+            EXPECT_EQ(note, "No database open");
+        else
+            EXPECT_TRUE(note.starts_with("Remembered database not opened: " + path + " (") && note.back() == ')')
+                << note;
     }
     EXPECT_EQ(ReadFileBytes(garbage), std::string(4096, '\x5a'));
 }
@@ -228,6 +235,9 @@ TEST_F(WindowTest, ASettingsFileThatIsAFifoIsNoRememberedDatabase)
         EXPECT_EQ(w.DefaultDatabase(), "");
         EXPECT_EQ(shownPath(w), "");
         EXPECT_FALSE(w.ABSCYear().connected());
+        EXPECT_TRUE(w.lbSource->toolTip().startsWith(
+            QString::fromStdString("Remembered database not read from " + platform::RememberedPathLocation() + ": ")))
+            << w.lbSource->toolTip().toStdString();
     }
     ForgetRemembered();
 }
@@ -269,16 +279,33 @@ TEST_F(WindowTest, PickingAnotherDatabaseRebuildsAndTheRestoreButtonBringsBackOn
 
     w.edDatabaseRestore->trigger();
     EXPECT_EQ(shownPath(w), s_db->path());
-    EXPECT_FALSE(w.edDatabaseRestore->isVisible());
     EXPECT_EQ(w.ABSCYear().fileName(), s_other->path());
     EXPECT_TRUE(w.ABSCYear().connected());
     EXPECT_EQ(w.DefaultDatabase(), s_db->path());
+    EXPECT_TRUE(dialogs.shown.empty());
+    // The box and the list now differ: the note beside the box says so, and the restore button
+    // stays to open the remembered database itself.
+    EXPECT_EQ(w.lbSource->toolTip().toStdString(), "The list is from " + s_other->path());
+    EXPECT_TRUE(w.edDatabaseRestore->isVisible());
+    EXPECT_EQ(w.edDatabaseRestore->toolTip(), "Open the default database (the list is from another)");
+    dialogs.folderAnswers.push_back(std::nullopt);
+    Tick(w, 0);
+    w.btOK->click(); // Begin offers the folder of the listed clients' database
+    ASSERT_EQ(dialogs.folderRequests.size(), 1u);
+    EXPECT_EQ(dialogs.folderRequests[0].baseFolder, s_other->dir().path().string() + platform::FolderSeparator());
+
+    w.edDatabaseRestore->trigger();
+    EXPECT_EQ(w.ABSCYear().fileName(), s_db->path());
+    EXPECT_EQ(w.ListSource(), s_db->path());
+    EXPECT_EQ(ShownRows(w), kClientsOf1095C);
+    EXPECT_FALSE(w.edDatabaseRestore->isVisible());
+    EXPECT_EQ(w.lbSource->toolTip().toStdString(), "In use: " + s_db->path());
     EXPECT_TRUE(dialogs.shown.empty());
 
     // Cancelling the dialog changes nothing.
     w.edDatabaseFind->trigger();
     EXPECT_EQ(shownPath(w), s_db->path());
-    EXPECT_EQ(w.ABSCYear().fileName(), s_other->path());
+    EXPECT_EQ(w.ABSCYear().fileName(), s_db->path());
 }
 
 TEST_F(WindowTest, PickingAFileThatIsNoDatabaseKeepsTheBoxAndReportsThePath)
@@ -317,16 +344,26 @@ TEST_F(WindowTest, PickingAFileThatIsNoDatabaseKeepsTheBoxAndReportsThePath)
     EXPECT_TRUE(w.Idle());
 }
 
-TEST_F(WindowTest, CloseIsRefusedSilentlyWhileARunIsUnderWay)
+TEST_F(WindowTest, CloseIsRefusedWhileARunIsUnderWayAndAsksToStopInstead)
 {
     TfmKORVAMain w(dialogs);
     w.show();
     w.SetControlsEnabled(false);
     EXPECT_FALSE(w.btCancel->isEnabled());
     EXPECT_FALSE(w.edDatabase->isEnabled());
+    dialogs.confirmAnswers.push_back(false);
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(dialogs.textsOf("confirm").size(), 1u);
+    EXPECT_EQ(dialogs.textsOf("confirm")[0].substr(0, 23), kStopQuestion);
+    EXPECT_FALSE(w.stopRequested());
+    // Yes asks the run to stop; the window still stays until the run is over, and asks no more.
+    dialogs.confirmAnswers.push_back(true);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.stopRequested());
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(dialogs.textsOf("confirm").size(), 2u);
+    EXPECT_TRUE(w.isVisible());
 
     w.SetControlsEnabled(true);
     w.btCancel->click();
@@ -354,7 +391,6 @@ TEST_F(WindowTest, RunEventsDriveStatusMeterAndInputs)
     w.show();
     w.runStarted();
     EXPECT_FALSE(w.Idle());
-    EXPECT_FALSE(w.close());
     w.Meter->show();
     w.clientStarted("10", 2);
     EXPECT_EQ(w.RecordTotal(), 2);

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The window by keyboard: the tab order in reading order, the path box's buttons as tab stops,
+// Enter on a focused button, tick all and untick all, and the list's context menu.
+#include "ui/TfmKORVAMain.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "ui/ClientListView.h"
+#include "ui/HandlerGuard.h"
+#include "ui/RunInputGuard.h"
+
+namespace korva {
+
+void TfmKORVAMain::buildKeys()
+{
+    auto* buttonKeys = new ButtonKeys(this);
+    // The path box's buttons, in their order on screen: find, then restore when it shows.
+    QToolButton* find = nullptr;
+    QToolButton* restore = nullptr;
+    for (QToolButton* button : edDatabase->findChildren<QToolButton*>()) {
+        if (button->defaultAction() == edDatabaseFind)
+            find = button;
+        else if (button->defaultAction() == edDatabaseRestore)
+            restore = button;
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(buttonKeys);
+    }
+    edDatabaseFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    edDatabaseFind->setShortcutContext(Qt::WindowShortcut);
+    btOK->installEventFilter(buttonKeys);
+    btCancel->installEventFilter(buttonKeys);
+
+    // Tab leaves the family at its chosen button and the list as a whole (arrows move inside).
+    b1095b->installEventFilter(buttonKeys);
+    b1095c->installEventFilter(buttonKeys);
+    ListView->setFocusPolicy(Qt::StrongFocus);
+    ListView->setTabKeyNavigation(false);
+    QList<QWidget*> order{edDatabase, find, restore, b1095b, b1095c, ListView, btOK, btCancel};
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    TickAllAction = new QAction(QStringLiteral("Tick all"), this);
+    TickAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    UntickAllAction = new QAction(QStringLiteral("Untick all"), this);
+    UntickAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    for (QAction* action : {TickAllAction, UntickAllAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    for (const bool on : {true, false}) {
+        connect(on ? TickAllAction : UntickAllAction, &QAction::triggered, this,
+                [this, on] { Guarded(m_dialogs, kApplicationTitle, [this, on] { TickAll(on); }); });
+    }
+}
+
+void TfmKORVAMain::TickAll(bool on)
+{
+    if (!m_idle || ListView->rowCount() == 0) {
+        m_dialogs.beep(BeepKind::Default);
+        return;
+    }
+    {
+        // One Begin update for the whole list rather than one per row.
+        const QSignalBlocker quiet(ListView);
+        for (int row = 0; row < ListView->rowCount(); ++row) {
+            if (QTableWidgetItem* caption = ListView->item(row, ClientListView::kTickColumn))
+                caption->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    ListViewTicksChanged();
+}
+
+void TfmKORVAMain::AddListMenuActions(QMenu& menu, QAction* check)
+{
+    const bool listed = m_idle && ListView->rowCount() > 0;
+    TickAllAction->setEnabled(listed);
+    UntickAllAction->setEnabled(listed);
+    menu.addAction(TickAllAction);
+    menu.addAction(UntickAllAction);
+    if (check != nullptr) {
+        menu.addSeparator();
+        menu.addAction(check);
+    }
+    // The shortcuts stay live after the menu: they check the state themselves.
+    connect(&menu, &QMenu::aboutToHide, this, [this] {
+        TickAllAction->setEnabled(true);
+        UntickAllAction->setEnabled(true);
+    });
+}
+
+} // namespace korva
