@@ -40,6 +40,11 @@ public:
         }
         return korva::IdOk;
     }
+    int messageBoxWithExtra(const std::string& text, const std::string& title, unsigned style,
+                            const std::string&) override
+    {
+        return messageBox(text, title, style);
+    }
     bool confirm(const std::string&) override { return true; }
     void error(const std::string& text) override
     {
