@@ -99,7 +99,7 @@ FindingsWindow* CheckTickedClients(TfmKORVAMain& window, WindowDialogs& dialogs)
     return findings;
 }
 
-void InstallCheckMenu(TfmKORVAMain& window, WindowDialogs& dialogs)
+QAction* InstallCheckMenu(TfmKORVAMain& window, WindowDialogs& dialogs)
 {
     auto* check = new QAction(QStringLiteral("Check ticked clients..."), &window);
     check->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -119,6 +119,7 @@ void InstallCheckMenu(TfmKORVAMain& window, WindowDialogs& dialogs)
                          menu.exec(window.ListView->viewport()->mapToGlobal(at));
                          check->setEnabled(true);
                      });
+    return check;
 }
 
 } // namespace korva

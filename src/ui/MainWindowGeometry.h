@@ -27,6 +27,8 @@ inline constexpr QRect k1095B{13, 303, 58, 17};
 inline constexpr QRect k1095C{78, 303, 58, 17};
 inline constexpr QPoint kSelectLabel{143, 304};
 inline constexpr QRect kMeter{220, 298, 101, 25};
+// The check button sits where the meter shows during a run (never both at once).
+inline constexpr QRect kCheck{250, 298, 71, 25};
 inline constexpr QRect kBegin{329, 298, 71, 25};
 inline constexpr QRect kClose{407, 298, 71, 25};
 inline constexpr int kStatusBarHeight = 19;

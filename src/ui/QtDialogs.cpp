@@ -60,6 +60,14 @@ bool isInside(const QString& folder, const QString& base)
 }
 } // namespace
 
+std::string FolderRefusal(const std::string& chosen, const std::string& base)
+{
+    if (isInside(PathText(chosen), PathText(base)))
+        return {};
+    return "The transmittal files of this database are written to\r\n\r\n" + base +
+           "\r\n\r\nor a folder inside it. The folder chosen is outside it:\r\n\r\n" + chosen;
+}
+
 MessageBoxLayout DecodeMessageBoxStyle(unsigned style)
 {
     MessageBoxLayout layout;
@@ -160,9 +168,12 @@ std::optional<std::string> QtDialogs::selectFolder(const FolderRequest& request)
         });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        const QString chosen = dialog.selectedFiles().constFirst();
-        if (isInside(chosen, base))
-            return PathBytes(chosen);
+        const std::string chosen = PathBytes(dialog.selectedFiles().constFirst());
+        const std::string refusal = FolderRefusal(chosen, request.baseFolder);
+        if (refusal.empty())
+            return chosen;
+        // Said, not silently reopened: the dialog comes back at the allowed folder.
+        messageBox(refusal, request.title, MessageBoxStyle(1, 0, 3));
         start = base;
     }
 }

@@ -23,6 +23,10 @@ struct MessageBoxLayout {
 
 MessageBoxLayout DecodeMessageBoxStyle(unsigned style);
 
+// Why the folder dialog refuses a chosen folder: empty when it is the base folder or lies below
+// it (or there is no base), else a message naming the allowed folder and the chosen one.
+std::string FolderRefusal(const std::string& chosen, const std::string& base);
+
 class QtDialogs : public WindowDialogs {
 public:
     // The owner window of every dialog (may be set later, or be null).

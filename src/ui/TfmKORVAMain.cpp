@@ -8,18 +8,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
 
 #include "platform/Platform.h"
+#include "ui/Accessibility.h"
 #include "ui/AppIcon.h"
 #include "ui/BlinkingLabel.h"
 #include "ui/CheckMenu.h"
@@ -59,10 +63,13 @@ TfmKORVAMain::TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent)
     , m_dialogs(dialogs)
     , m_queries(m_year)
 {
+    InstallWindowRoles();
     buildControls();
     connectHandlers();
     buildKeys();
-    InstallCheckMenu(*this, dialogs);
+    CheckAction = InstallCheckMenu(*this, dialogs);
+    btCheck->setToolTip(CheckAction->toolTip() + QStringLiteral(" (Ctrl+K)"));
+    connect(btCheck, &QPushButton::clicked, CheckAction, &QAction::trigger);
     guarded([this] { FormCreate(); });
 }
 
@@ -97,12 +104,16 @@ void TfmKORVAMain::connectGuarded(Sender* sender, Signal signal, Handler handler
 
 void TfmKORVAMain::buildControls()
 {
-    // A fixed dialog border: no maximize button, no resizing.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(geometry::kClientArea);
+    // The window's laid-out size is its smallest: it grows, and the list takes the room.
+    setWindowFlags(Qt::Window);
+    setMinimumSize(geometry::kClientArea);
+    resize(geometry::kClientArea);
     setWindowIcon(ApplicationIcon());
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    setAcceptDrops(true); // a year database dropped on the window opens as with the find button
+    // The system's interface font (Segoe UI on Windows) at the laid-out size; a sans-serif face
+    // wherever the system names none that is installed.
+    QFont windowFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPixelSize(geometry::kFontPixels);
     setFont(windowFont);
     buildDatabaseBox();
@@ -125,6 +136,7 @@ void TfmKORVAMain::buildDatabaseBox()
     lbSource->setTextFormat(Qt::PlainText);
     edDatabase = new QLineEdit(this);
     edDatabase->setGeometry(geometry::kDatabaseBox);
+    lbDatabase->setBuddy(edDatabase); // the box's name for assistive technology
     edDatabase->setReadOnly(true);
     edDatabaseRestore =
         addBoxButton(*edDatabase, style()->standardIcon(QStyle::SP_BrowserReload), "Restore the default database");
@@ -154,6 +166,7 @@ void TfmKORVAMain::buildClientList()
         QStringLiteral("#RzPanel1 { border: %1px solid palette(highlight); }").arg(kListPanelBorder));
 
     ListView = new ClientListView(RzPanel1);
+    ListView->setAccessibleName(QStringLiteral("Clients"));
     ListView->setGeometry(QRect(QPoint(0, 0), kListPanel.size())
                               .adjusted(kListPanelBorder, kListPanelBorder, -kListPanelBorder, -kListPanelBorder));
     ListView->setColumnCount(3);
@@ -193,6 +206,8 @@ void TfmKORVAMain::buildBottomRow()
     Meter = new MeterBar(this);
     Meter->setGeometry(kMeter);
     Meter->setTextVisible(true);
+    btCheck = new QPushButton(QStringLiteral("Check..."), this);
+    btCheck->setGeometry(kCheck);
     btOK = new QPushButton(withAccessKey(*this, "Begin"), this);
     btOK->setGeometry(kBegin);
     btCancel = new QPushButton(withAccessKey(*this, "Close"), this);
@@ -267,6 +282,40 @@ void TfmKORVAMain::FormCreate()
         std::rethrow_exception(unreadable);
 }
 
+namespace {
+// KORVA's own settings: $XDG_CONFIG_HOME/KORVA/korva.conf, or HKEY_CURRENT_USER\Software\KORVA\korva.
+QSettings windowSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KORVA"), QStringLiteral("korva"));
+}
+constexpr const char* kGeometryKey = "window/geometry";
+constexpr const char* kFamilyKey = "window/family";
+} // namespace
+
+QString WindowSettingsLocation() { return windowSettings().fileName(); }
+
+void TfmKORVAMain::RestoreWindowSettings()
+{
+    m_keepsSettings = true;
+    const QSettings settings = windowSettings();
+    restoreGeometry(settings.value(kGeometryKey).toByteArray());
+    const QString family = settings.value(kFamilyKey).toString();
+    if (family == b1095b->text())
+        b1095b->setChecked(true);
+    else if (family == b1095c->text())
+        b1095c->setChecked(true);
+}
+
+void TfmKORVAMain::saveWindowSettings() const
+{
+    QSettings settings = windowSettings();
+    settings.setValue(kGeometryKey, saveGeometry());
+    settings.setValue(kFamilyKey, b1095b->isChecked()   ? b1095b->text()
+                                  : b1095c->isChecked() ? b1095c->text()
+                                                        : QString());
+    settings.sync();
+}
+
 void TfmKORVAMain::FormDestroy() noexcept
 {
     m_queries.closeAll();
@@ -280,6 +329,8 @@ void TfmKORVAMain::closeEvent(QCloseEvent* event)
     // Closing is refused while a run is under way; the user is asked whether to stop it after
     // the client being written instead.
     if (FormCloseQuery()) {
+        if (m_keepsSettings)
+            saveWindowSettings();
         event->accept();
         return;
     }
@@ -304,6 +355,37 @@ void TfmKORVAMain::AskToStop()
 
 void TfmKORVAMain::btCancelClick() { close(); }
 
+void TfmKORVAMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void TfmKORVAMain::layoutControls()
+{
+    using namespace geometry;
+    // The laid-out places at the smallest size; the extra room goes to the path box's and the
+    // list's width and to the list's height. Begin, Close, the check button and the meter keep
+    // to the bottom right, the family to the bottom left.
+    const int dx = std::max(0, width() - kClientArea.width());
+    const int dy = std::max(0, height() - kClientArea.height());
+    edDatabase->setGeometry(kDatabaseBox.adjusted(0, 0, dx, 0));
+    RzPanel1->setGeometry(kListPanel.adjusted(0, 0, dx, dy));
+    ListView->setGeometry(QRect(QPoint(0, 0), RzPanel1->size())
+                              .adjusted(kListPanelBorder, kListPanelBorder, -kListPanelBorder, -kListPanelBorder));
+    ListView->setColumnWidth(1, kClientNameWidth + dx);
+    b1095b->setGeometry(k1095B.translated(0, dy));
+    b1095c->setGeometry(k1095C.translated(0, dy));
+    bSelect->move(kSelectLabel + QPoint(0, dy));
+    Meter->setGeometry(kMeter.translated(dx, dy));
+    btCheck->setGeometry(kCheck.translated(dx, dy));
+    btOK->setGeometry(kBegin.translated(dx, dy));
+    btCancel->setGeometry(kClose.translated(dx, dy));
+    StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    placeSourceLine();
+    updateDatabaseNotes();
+}
+
 void TfmKORVAMain::SetStatus(const std::string& text)
 {
     const QString shown = DisplayText(text);
@@ -322,6 +404,7 @@ void TfmKORVAMain::SetControlsEnabled(bool enabled)
     ListView->setEnabled(enabled);
     // Begin comes back only with a client ticked: a run with nothing ticked would write nothing.
     btOK->setEnabled(enabled && tickedCount() > 0);
+    btCheck->setEnabled(enabled && tickedCount() > 0);
     btCancel->setEnabled(enabled);
     b1095b->setEnabled(enabled);
     b1095c->setEnabled(enabled);
@@ -337,6 +420,7 @@ void TfmKORVAMain::MarkSelected()
     bSelect->setText(QStringLiteral("SELECTED"));
     bSelect->adjustSize();
     btOK->setEnabled(false);
+    btCheck->setEnabled(tickedCount() > 0);
 }
 
 void TfmKORVAMain::runStarted()
@@ -344,6 +428,7 @@ void TfmKORVAMain::runStarted()
     // From here to the end of the run the window's input is dropped, and Escape asks to stop.
     m_inputGuard = std::make_unique<RunInputGuard>([this] { guarded([this] { AskToStop(); }); });
     m_focusBeforeRun = QApplication::focusWidget();
+    btCheck->hide();
     TableNames.clear();
     // Pending repaints (the status pane and the meter that Begin showed) happen here, before the
     // inputs go off.
@@ -405,6 +490,7 @@ void TfmKORVAMain::runEnded(RunEnd how)
     m_inputGuard.reset();
     StatusBar->showMessage(applicationStatus());
     Meter->hide();
+    btCheck->show();
     SetStatus({});
     SetControlsEnabled(true);
     TableNames.clear();

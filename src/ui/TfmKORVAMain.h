@@ -48,6 +48,9 @@ inline constexpr const char* kStopQuestion = "Stop after this client?";
 // "AIR" folder when the path holds "2019DATA" past its first character and that folder exists.
 std::string BeginBaseFolder(const std::string& databasePath);
 
+// Where the window keeps its own settings (a file, or a registry key on Windows).
+QString WindowSettingsLocation();
+
 class TfmKORVAMain : public QWidget, public RunHost {
 public:
     explicit TfmKORVAMain(WindowDialogs& dialogs, QWidget* parent = nullptr);
@@ -66,6 +69,9 @@ public:
     void edDatabaseButtonClick();
     void edDatabaseAltBtnClick();
     void edDatabaseChange();
+    // Opens the chosen file as the find button does (a file named on the command line, a file
+    // dropped on the window): an invalid one is reported and leaves the box as it was.
+    void OpenChosenDatabase(const std::string& chosen);
 
     // The client list.
     void LoadClientList();
@@ -82,9 +88,16 @@ public:
     void TickAll(bool on);
     // The list's context menu: the window's own items around the given check item.
     void AddListMenuActions(QMenu& menu, QAction* check);
+    // KORVA's own settings (never the product's): restores the window's size, position and
+    // family; from then on closing the window saves them.
+    void RestoreWindowSettings();
+
     // During a run (Escape, a close request): asks whether to stop after the client being
     // written; nothing while idle, while the question is up or once the stop is asked for.
     void AskToStop();
+    // The About box (F1, the list's menu): version, engine, license, where settings are read.
+    void ShowAbout();
+    std::string AboutText() const;
 
     // State, read by the handlers and by tests.
     const std::string& DefaultDatabase() const { return m_defaultDatabase; }
@@ -120,14 +133,20 @@ public:
     QRadioButton* b1095c = nullptr;
     BlinkingLabel* bSelect = nullptr;
     QProgressBar* Meter = nullptr;
+    QPushButton* btCheck = nullptr; // the check of the ticked clients, beside Begin
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
     QStatusBar* StatusBar = nullptr;
+    QAction* CheckAction = nullptr; // "Check ticked clients...", Ctrl+K
+    QAction* AboutAction = nullptr;
     QAction* TickAllAction = nullptr;
     QAction* UntickAllAction = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
@@ -136,6 +155,8 @@ private:
     void buildBottomRow();
     void connectHandlers();
     void buildKeys();
+    void layoutControls();
+    void saveWindowSettings() const;
     void FormCreate();
     void FormDestroy() noexcept;
     bool FormCloseQuery() const { return m_idle; }
@@ -196,6 +217,7 @@ private:
     bool m_askingToStop = false;
     std::unique_ptr<RunInputGuard> m_inputGuard;
     QPointer<QWidget> m_focusBeforeRun;
+    bool m_keepsSettings = false;
 };
 
 } // namespace korva

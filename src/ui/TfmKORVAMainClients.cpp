@@ -100,7 +100,12 @@ int TfmKORVAMain::tickedCount() const
     return ticked;
 }
 
-void TfmKORVAMain::updateBegin() { btOK->setEnabled(m_idle && tickedCount() > 0); }
+void TfmKORVAMain::updateBegin()
+{
+    const bool ticked = m_idle && tickedCount() > 0;
+    btOK->setEnabled(ticked);
+    btCheck->setEnabled(ticked);
+}
 
 std::vector<ClientItem> TfmKORVAMain::clientItems() const
 {

@@ -2,12 +2,18 @@
 // The year database box: opening a database, the find button, the restore button.
 #include "ui/TfmKORVAMain.h"
 
+#include <optional>
+
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include "platform/Platform.h"
 #include "ui/DisplayText.h"
+#include "ui/HandlerGuard.h"
 #include "util/Text.h"
 
 namespace korva {
@@ -56,10 +62,46 @@ void TfmKORVAMain::edDatabaseButtonClick()
         {"Locate the 2019 database to be used:", "2019 Database", "FW2019.abs", m_openFolder});
     if (!chosen)
         return;
-    const std::string path = Trimmed(*chosen);
+    OpenChosenDatabase(*chosen);
+}
+
+void TfmKORVAMain::OpenChosenDatabase(const std::string& chosen)
+{
+    if (!m_idle)
+        return;
+    const std::string path = Trimmed(chosen);
     if (!path.empty() && !OpenDatabase(path))
         ErrorAbort(m_dialogs, "Invalid database: \r\n" + path);
     setDatabaseText(path);
+}
+
+namespace {
+// The one local file of a drop, or nothing.
+std::optional<QString> droppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
+        return std::nullopt;
+    return data->urls().constFirst().toLocalFile();
+}
+} // namespace
+
+void TfmKORVAMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_idle && droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfmKORVAMain::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> file = droppedFile(event->mimeData());
+    if (!m_idle || !file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Guarded(m_dialogs, kApplicationTitle, [this, &file] { OpenChosenDatabase(PathBytes(*file)); });
 }
 
 void TfmKORVAMain::edDatabaseChange()

@@ -11,7 +11,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "db/EngineVersion.h"
+#include "platform/Platform.h"
 #include "ui/ClientListView.h"
+#include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
 #include "ui/RunInputGuard.h"
 
@@ -34,6 +37,7 @@ void TfmKORVAMain::buildKeys()
     edDatabaseFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     edDatabaseFind->setShortcutContext(Qt::WindowShortcut);
     btOK->installEventFilter(buttonKeys);
+    btCheck->installEventFilter(buttonKeys);
     btCancel->installEventFilter(buttonKeys);
 
     // Tab leaves the family at its chosen button and the list as a whole (arrows move inside).
@@ -41,7 +45,7 @@ void TfmKORVAMain::buildKeys()
     b1095c->installEventFilter(buttonKeys);
     ListView->setFocusPolicy(Qt::StrongFocus);
     ListView->setTabKeyNavigation(false);
-    QList<QWidget*> order{edDatabase, find, restore, b1095b, b1095c, ListView, btOK, btCancel};
+    QList<QWidget*> order{edDatabase, find, restore, b1095b, b1095c, ListView, btCheck, btOK, btCancel};
     order.removeAll(nullptr);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -54,6 +58,12 @@ void TfmKORVAMain::buildKeys()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    AboutAction = new QAction(QStringLiteral("About KORVA..."), this);
+    AboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+    AboutAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(AboutAction);
+    connect(AboutAction, &QAction::triggered, this,
+            [this] { Guarded(m_dialogs, kApplicationTitle, [this] { ShowAbout(); }); });
     for (const bool on : {true, false}) {
         connect(on ? TickAllAction : UntickAllAction, &QAction::triggered, this,
                 [this, on] { Guarded(m_dialogs, kApplicationTitle, [this, on] { TickAll(on); }); });
@@ -79,6 +89,7 @@ void TfmKORVAMain::TickAll(bool on)
 
 void TfmKORVAMain::AddListMenuActions(QMenu& menu, QAction* check)
 {
+    menu.setToolTipsVisible(true);
     const bool listed = m_idle && ListView->rowCount() > 0;
     TickAllAction->setEnabled(listed);
     UntickAllAction->setEnabled(listed);
@@ -88,11 +99,30 @@ void TfmKORVAMain::AddListMenuActions(QMenu& menu, QAction* check)
         menu.addSeparator();
         menu.addAction(check);
     }
+    menu.addSeparator();
+    menu.addAction(AboutAction);
     // The shortcuts stay live after the menu: they check the state themselves.
     connect(&menu, &QMenu::aboutToHide, this, [this] {
         TickAllAction->setEnabled(true);
         UntickAllAction->setEnabled(true);
     });
+}
+
+void TfmKORVAMain::ShowAbout() { m_dialogs.messageBox(AboutText(), "About KORVA", MessageBoxStyle(1, 0, 2)); }
+
+std::string TfmKORVAMain::AboutText() const
+{
+    return "KORVA " KORVA_VERSION "\r\n"
+           "Writes the District of Columbia's 1095-B and 1095-C transmittal files from the 2019 year "
+           "database.\r\n\r\n"
+           "Database engine: " +
+           EngineVersionText() +
+           "\r\n\r\n"
+           "License: MIT. This is free software: you are free to change and redistribute it. There is NO "
+           "WARRANTY, to the extent permitted by law.\r\n\r\n"
+           "The remembered database is read from " +
+           platform::RememberedPathLocation() + "\r\nThe window's own settings are kept in " +
+           PathBytes(WindowSettingsLocation());
 }
 
 } // namespace korva

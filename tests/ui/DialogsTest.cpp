@@ -93,6 +93,25 @@ TEST(QtMessageBox, ARealBoxAnswersWithTheWindowsResultCode)
     EXPECT_EQ(seenDefault, QMessageBox(QMessageBox::NoIcon, {}, {}, QMessageBox::Cancel).buttons().at(0)->text());
 }
 
+// Begin's folder dialog refuses a folder outside its base folder and says which one is allowed.
+TEST(FolderRefusal, OnlyTheBaseFolderAndFoldersBelowIt)
+{
+    const std::string base = "/srv/AIR/";
+    const std::pair<std::string, bool> cases[] = {
+        {"/srv/AIR", true}, {"/srv/AIR/", true},         {"/srv/AIR/2019/DC", true}, {"/srv/AIR2", false},
+        {"/srv/", false},   {"/srv/AIR/../DATA", false}, {"/home/u", false},         {"/srv/AIR/./x/..", true},
+    };
+    for (const auto& [chosen, allowed] : cases) {
+        const std::string refusal = FolderRefusal(chosen, base);
+        EXPECT_EQ(refusal.empty(), allowed) << chosen;
+        if (!allowed) {
+            EXPECT_NE(refusal.find("\r\n" + base + "\r\n"), std::string::npos) << refusal;
+            EXPECT_EQ(refusal.substr(refusal.size() - chosen.size()), chosen) << refusal;
+        }
+    }
+    EXPECT_EQ(FolderRefusal("/anywhere", ""), ""); // no base: the whole file system
+}
+
 TEST(DisplayText, NamesAreWindows1252AndMessagesPreferUtf8)
 {
     EXPECT_EQ(FromWindows1252("\x80 \x9F \xE9 \x8A"), QStringLiteral(u"\u20AC \u0178 \u00E9 \u0160"));

@@ -7,14 +7,17 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "platform/Platform.h"
 #include "ui/QtDialogs.h"
@@ -112,6 +115,7 @@ TEST_F(KeyboardRunTest, TabVisitsEveryControlInReadingOrder)
                                          boxButton(w, w.edDatabaseRestore),
                                          w.b1095c,
                                          w.ListView,
+                                         w.btCheck,
                                          w.btOK,
                                          w.btCancel,
                                          w.edDatabase};
@@ -164,6 +168,8 @@ TEST_F(KeyboardRunTest, AWholeRunByKeysAlone)
     dialogs.folderAnswers.push_back(m_out.path().string());
     dialogs.confirmAnswers.push_back(true);
     press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.btCheck);
+    press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), w.btOK);
     press(Qt::Key_Enter);
 
@@ -185,9 +191,10 @@ TEST_F(KeyboardRunTest, AWholeRunByKeysAlone)
     EXPECT_TRUE(w.btOK->isEnabled());
     QMenu menu;
     w.AddListMenuActions(menu, nullptr);
-    ASSERT_EQ(menu.actions().size(), 2);
-    EXPECT_EQ(menu.actions()[0]->text(), "Tick all");
-    EXPECT_EQ(menu.actions()[1]->text(), "Untick all");
+    QStringList items;
+    for (const QAction* action : menu.actions())
+        items.push_back(action->text());
+    ASSERT_EQ(items, (QStringList{"Tick all", "Untick all", "", "About KORVA..."}));
     menu.actions()[1]->trigger();
     EXPECT_FALSE(w.btOK->isEnabled());
 
@@ -279,6 +286,48 @@ TEST_F(KeyboardRunTest, EscapeOrCloseDuringARunStopsAfterTheClient)
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->btOK->isEnabled());
     }
+}
+
+// The check beside Begin: enabled with a client ticked, its hint shows, it opens the findings; it
+// gives its place to the meter during a run.
+TEST_F(KeyboardRunTest, TheCheckButtonBesideBeginChecksTheTickedClients)
+{
+    RememberPath(s_db->path());
+    TfmKORVAMain w(dialogs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.b1095c->click();
+    EXPECT_TRUE(w.btCheck->isVisible());
+    EXPECT_FALSE(w.btCheck->isEnabled());
+    Tick(w, 1);
+    EXPECT_TRUE(w.btCheck->isEnabled());
+
+    QHelpEvent hint(QEvent::ToolTip, QPoint(5, 5), w.btCheck->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(w.btCheck, &hint);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral("(Ctrl+K)"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    w.btCheck->click();
+    const QList<QWidget*> windows = w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const auto findings = std::find_if(windows.begin(), windows.end(), [](QWidget* child) {
+        return child->isWindow() && child->isVisible() &&
+               child->windowTitle().startsWith(QStringLiteral("Check 1095-C"));
+    });
+    ASSERT_NE(findings, windows.end());
+    EXPECT_TRUE((*findings)->windowTitle().contains(QStringLiteral("1 client")))
+        << (*findings)->windowTitle().toStdString();
+    (*findings)->close();
+
+    dialogs.folderAnswers.push_back(m_out.path().string());
+    dialogs.confirmAnswers.push_back(true);
+    bool checkShownDuringRun = true;
+    dialogs.onMessage = [&](const ShownDialog&) {
+        checkShownDuringRun = w.btCheck->isVisible() || !w.Meter->isVisible();
+    };
+    w.btOK->click();
+    EXPECT_FALSE(checkShownDuringRun);
+    EXPECT_TRUE(w.btCheck->isVisible());
 }
 
 TEST(QtMessageBoxWithExtra, EscapeIsOkAndTheExtraButtonAnswersItsOwnCode)

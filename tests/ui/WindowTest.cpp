@@ -9,14 +9,19 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include "platform/Platform.h"
 #include "ui/BlinkingLabel.h"
@@ -73,7 +78,7 @@ TEST_F(WindowTest, StartsWithoutRememberedPathQuietlyAndWritesNoSettings)
     EXPECT_EQ(w.windowTitle().toStdString(), kApplicationTitle);
     EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), std::string(kApplicationTitle) + " (2019)");
     EXPECT_EQ(w.size(), QSize(490, 348));
-    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(w.minimumSize(), w.size());
     // Reading the remembered path never creates the key or its file.
     EXPECT_FALSE(RememberedSettingsExist());
 
@@ -110,6 +115,7 @@ TEST_F(WindowTest, ControlsSitWhereTheProductPutsThem)
         {"b1095b", w.b1095b, {13, 303, 58, 17}},         {"b1095c", w.b1095c, {78, 303, 58, 17}},
         {"Meter", w.Meter, {220, 298, 101, 25}},         {"btOK", w.btOK, {329, 298, 71, 25}},
         {"btCancel", w.btCancel, {407, 298, 71, 25}},    {"StatusBar", w.StatusBar, {0, 329, 490, 19}},
+        {"btCheck", w.btCheck, {250, 298, 71, 25}}, // where the meter shows during a run
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.control->geometry(), c.at) << c.name;
@@ -122,10 +128,130 @@ TEST_F(WindowTest, ControlsSitWhereTheProductPutsThem)
     EXPECT_EQ(header.sectionSize(1), 250);
     EXPECT_EQ(header.sectionSize(2), 93);
 
-    // A fixed dialog border: minimize and close, no maximize.
-    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // The laid-out size is the smallest; the window can grow.
+    EXPECT_EQ(w.size(), QSize(490, 348));
+    EXPECT_EQ(w.minimumSize(), QSize(490, 348));
+    EXPECT_GT(w.maximumWidth(), 490);
+}
+
+// Grown, the list takes the room and the buttons keep to the bottom right; the size, place and
+// family come back at the next start from KORVA's own settings, and the product's stay untouched.
+TEST_F(WindowTest, GrowsWithTheListTakingTheRoomAndRemembersItsPlaceAndFamily)
+{
+    RememberPath(s_db->path());
+#ifndef _WIN32
+    const std::string productSettings = ReadFileBytes((RememberedFolder() / "DATABASE.conf").string());
+#endif
+    {
+        TfmKORVAMain w(dialogs);
+        w.RestoreWindowSettings();
+        w.show();
+        w.resize(700, 520);
+        struct Case {
+            const char* name;
+            const QWidget* control;
+            QRect at;
+        };
+        const Case cases[] = {
+            {"edDatabase", w.edDatabase, {10, 30, 680, 21}}, {"RzPanel1", w.RzPanel1, {10, 57, 680, 406}},
+            {"b1095b", w.b1095b, {13, 475, 58, 17}},         {"btOK", w.btOK, {539, 470, 71, 25}},
+            {"btCancel", w.btCancel, {617, 470, 71, 25}},    {"btCheck", w.btCheck, {460, 470, 71, 25}},
+            {"StatusBar", w.StatusBar, {0, 501, 700, 19}},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.control->geometry(), c.at) << c.name;
+        EXPECT_EQ(w.ListView->columnWidth(1), 250 + 210);
+        w.b1095c->click();
+        EXPECT_TRUE(w.close());
+    }
+    {
+        TfmKORVAMain w(dialogs);
+        w.RestoreWindowSettings();
+        EXPECT_EQ(w.size(), QSize(700, 520));
+        EXPECT_TRUE(w.b1095c->isChecked());
+        EXPECT_EQ(ShownRows(w), kClientsOf1095C);
+    }
+#ifndef _WIN32
+    EXPECT_EQ(ReadFileBytes((RememberedFolder() / "DATABASE.conf").string()), productSettings);
+    EXPECT_TRUE(WindowSettingsLocation().startsWith(QString::fromStdString((ConfigHome().path() / "KORVA").string())))
+        << WindowSettingsLocation().toStdString();
+    std::filesystem::remove_all(ConfigHome().path() / "KORVA");
+#endif
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+#if QT_CONFIG(accessibility) // the Windows toolchain's Qt is built without it
+// What assistive technology hears: the path box by its label, the list by its name, the window as
+// a window.
+TEST_F(WindowTest, ControlsHaveAccessibleNamesAndTheWindowItsRole)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    struct Case {
+        QObject* control;
+        QAccessible::Role role;
+        QString name;
+    };
+    const Case cases[] = {
+        {&w, QAccessible::Window, w.windowTitle()},
+        {w.edDatabase, QAccessible::EditableText, QStringLiteral("2019 Database:")},
+        {w.ListView, QAccessible::Table, QStringLiteral("Clients")},
+        {w.btOK, QAccessible::Button, w.btOK->text().remove(QLatin1Char('&'))},
+        {w.btCheck, QAccessible::Button, QStringLiteral("Check...")},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(accessible, nullptr) << c.name.toStdString();
+        EXPECT_EQ(accessible->role(), c.role) << c.name.toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.name) << c.name.toStdString();
+    }
+}
+#endif
+
+TEST_F(WindowTest, TheAboutBoxNamesVersionEngineLicenseAndWhereSettingsAreRead)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "About KORVA");
+    const std::string& text = dialogs.shown[0].text;
+    for (const std::string& part :
+         {std::string("KORVA "), std::string("Database engine: SQLCipher "), std::string(" (SQLite 3."),
+          std::string("License: MIT"), "read from " + platform::RememberedPathLocation()})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
+// A file dropped on the window opens as with the find button; not while a run is under way.
+TEST_F(WindowTest, ADroppedFileOpensAsWithTheFindButton)
+{
+    TfmKORVAMain w(dialogs);
+    w.show();
+    const auto drop = [&w](const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    EXPECT_TRUE(drop(s_db->path()));
+    EXPECT_EQ(shownPath(w), s_db->path());
+    EXPECT_EQ(w.ListSource(), s_db->path());
+
+    TempDir dir;
+    WriteFileBytes(dir.file("FW2019.abs"), "not a database");
+    EXPECT_TRUE(drop(dir.file("FW2019.abs")));
+    ASSERT_EQ(dialogs.textsOf("error").size(), 1u);
+    EXPECT_EQ(dialogs.textsOf("error")[0], "Invalid database: \r\n" + dir.file("FW2019.abs") + ".");
+    EXPECT_EQ(shownPath(w), s_db->path());
+
+    w.SetControlsEnabled(false);
+    EXPECT_FALSE(drop(s_other->path()));
+    EXPECT_EQ(shownPath(w), s_db->path());
+    w.SetControlsEnabled(true);
 }
 
 TEST_F(WindowTest, IconOnlyButtonsHaveNamesAndHintsAndBeginAndCloseHaveAccessKeys)
