@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 
 #include "check/CheckRun.h"

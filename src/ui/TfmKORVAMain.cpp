@@ -166,7 +166,9 @@ void TfmKORVAMain::buildClientList()
         QStringLiteral("#RzPanel1 { border: %1px solid palette(highlight); }").arg(kListPanelBorder));
 
     ListView = new ClientListView(RzPanel1);
+#if QT_CONFIG(accessibility) // the Windows toolchain's Qt is built without it
     ListView->setAccessibleName(QStringLiteral("Clients"));
+#endif
     ListView->setGeometry(QRect(QPoint(0, 0), kListPanel.size())
                               .adjusted(kListPanelBorder, kListPanelBorder, -kListPanelBorder, -kListPanelBorder));
     ListView->setColumnCount(3);

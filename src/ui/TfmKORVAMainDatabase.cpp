@@ -161,7 +161,9 @@ void TfmKORVAMain::updateDatabaseNotes()
     }
     const QString text = DisplayText(note);
     lbSource->setToolTip(text);
+#if QT_CONFIG(accessibility)
     lbSource->setAccessibleDescription(text);
+#endif
     lbSource->setText(lbSource->fontMetrics().elidedText(text, Qt::ElideMiddle, lbSource->width()));
     QPalette colours = palette();
     if (warn)

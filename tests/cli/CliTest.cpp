@@ -462,6 +462,35 @@ TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay)
         EXPECT_EQ(output.rfind(first, 0), 0u) << output;
     }
 }
+
+// Without a display the window says so and ends with status 1 (not an abort); an option it does
+// not know, or a second file, is a usage error before any window.
+TEST(WindowCommandLine, NoDisplayAndUnknownOptionsAreSaid)
+{
+    struct Case {
+        const char* command;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " KORVA_WINDOW, 1,
+         "korva: cannot open the window: no display could be reached"},
+        {"env QT_QPA_PLATFORM=offscreen " KORVA_WINDOW " --frobnicate", 2, "korva: unknown option '--frobnicate'"},
+        {"env QT_QPA_PLATFORM=offscreen " KORVA_WINDOW " a.abs b.abs", 2, "korva: one database at a time"},
+    };
+    for (const Case& c : cases) {
+        FILE* pipe = popen((std::string(c.command) + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.command << ": " << output;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.command << ": " << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << c.command << ": " << output;
+    }
+}
 #endif
 
 TEST_F(CliTest, FormatMustFitTheCommand)

@@ -317,7 +317,11 @@ TEST_F(KeyboardRunTest, TheCheckButtonBesideBeginChecksTheTickedClients)
     ASSERT_NE(findings, windows.end());
     EXPECT_TRUE((*findings)->windowTitle().contains(QStringLiteral("1 client")))
         << (*findings)->windowTitle().toStdString();
-    (*findings)->close();
+    // Escape closes the findings window.
+    QApplication::setActiveWindow(*findings);
+    ASSERT_EQ(QApplication::activeWindow(), *findings);
+    QTest::keyClick(*findings, Qt::Key_Escape);
+    EXPECT_FALSE((*findings)->isVisible());
 
     dialogs.folderAnswers.push_back(m_out.path().string());
     dialogs.confirmAnswers.push_back(true);
