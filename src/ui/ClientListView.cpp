@@ -143,6 +143,7 @@ void ClientListHeader::paintSection(QPainter* painter, const QRect& rect, int lo
     // The label where the column's values are: left-aligned labels start with their values,
     // centred ones are centred over the same width.
     option.rect = rect.adjusted(m_list.textInset(logicalIndex), 0, -m_list.textMargin(), 0);
+    painter->setFont(font()); // the header's own face, whatever the painter started with
     style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
 }
 

@@ -113,6 +113,10 @@ void TfmKORVAMain::buildControls()
     // The system's interface font (Segoe UI on Windows) at the laid-out size; a sans-serif face
     // wherever the system names none that is installed.
     QFont windowFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The system may name a face it lacks (Wine names Tahoma without shipping it everywhere):
+    // common sans-serif faces follow, the first one installed is used.
+    windowFont.setFamilies({windowFont.family(), QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"),
+                            QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPixelSize(geometry::kFontPixels);
     setFont(windowFont);
@@ -175,6 +179,8 @@ void TfmKORVAMain::buildClientList()
     ListView->setHorizontalHeaderLabels(
         {QStringLiteral("Client ID"), QStringLiteral("Client Name"), QStringLiteral("Total Forms")});
     ListView->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignCenter);
+    // The window's face also in the header (Windows gives headers a font of their own).
+    ListView->horizontalHeader()->setFont(font());
     ListView->setColumnWidth(0, kClientIdWidth);
     ListView->setColumnWidth(1, kClientNameWidth);
     ListView->setColumnWidth(2, kTotalFormsWidth);

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
@@ -175,8 +176,9 @@ TEST_F(WindowTest, GrowsWithTheListTakingTheRoomAndRemembersItsPlaceAndFamily)
     EXPECT_EQ(ReadFileBytes((RememberedFolder() / "DATABASE.conf").string()), productSettings);
     EXPECT_TRUE(WindowSettingsLocation().startsWith(QString::fromStdString((ConfigHome().path() / "KORVA").string())))
         << WindowSettingsLocation().toStdString();
-    std::filesystem::remove_all(ConfigHome().path() / "KORVA");
 #endif
+    // Later windows (and programs started in the same Wine prefix) start afresh.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KORVA"), QStringLiteral("korva")).clear();
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
