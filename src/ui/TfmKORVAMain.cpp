@@ -170,6 +170,8 @@ void TfmKORVAMain::buildClientList()
         QStringLiteral("#RzPanel1 { border: %1px solid palette(highlight); }").arg(kListPanelBorder));
 
     ListView = new ClientListView(RzPanel1);
+    // The window's face also in the rows (Windows gives item views a font of their own).
+    ListView->setFont(font());
 #if QT_CONFIG(accessibility) // the Windows toolchain's Qt is built without it
     ListView->setAccessibleName(QStringLiteral("Clients"));
 #endif
