@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTableWidget>
 
 #include "check/CheckRun.h"
