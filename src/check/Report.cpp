@@ -39,9 +39,9 @@ std::string whose(const Finding& f)
 {
     if (f.person.empty() && f.formKey.empty())
         return {};
-    std::string text = " (" + visible(f.person);
+    std::string text = " (" + EscapeControlBytes(f.person);
     if (!f.formKey.empty())
-        text += (f.person.empty() ? "form " : "; form ") + visible(f.formKey);
+        text += (f.person.empty() ? "form " : "; form ") + EscapeControlBytes(f.formKey);
     return text + ")";
 }
 
