@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/CheckMenu.h"
 
+#include <optional>
 #include <set>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QRadioButton>
 #include <QTableWidget>
 
 #include "check/CheckRun.h"
@@ -77,7 +77,14 @@ FindingsWindow* CheckTickedClients(TfmKORVAMain& window, WindowDialogs& dialogs)
         dialogs.beep(BeepKind::Default);
         return nullptr;
     }
-    const Family family = window.b1095c->isChecked() ? Family::C1095 : Family::B1095;
+    // The ticked clients are those of the open list: its family is the one it was built for, as
+    // Begin takes it (not the radio buttons, which may point elsewhere after a failed open).
+    const std::optional<Family> listed = FamilyOfMasterPrefix(window.MasterPrefix());
+    if (!listed) {
+        dialogs.beep(BeepKind::Default);
+        return nullptr;
+    }
+    const Family family = *listed;
     CheckResult result;
     {
         WaitCursor wait;

@@ -86,7 +86,7 @@ void ClientListView::focusInEvent(QFocusEvent* event)
 
 void ClientListView::toggleTick(int row)
 {
-    if (QTableWidgetItem* caption = item(row, 0))
+    if (QTableWidgetItem* caption = item(row, kTickColumn))
         caption->setCheckState(caption->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 

@@ -93,7 +93,7 @@ int TfmKORVAMain::tickedCount() const
 {
     int ticked = 0;
     for (int row = 0; row < ListView->rowCount(); ++row) {
-        const QTableWidgetItem* item = ListView->item(row, 0);
+        const QTableWidgetItem* item = ListView->item(row, ClientListView::kTickColumn);
         if (item && item->checkState() == Qt::Checked)
             ++ticked;
     }
@@ -111,7 +111,7 @@ std::vector<ClientItem> TfmKORVAMain::clientItems() const
 {
     std::vector<ClientItem> items;
     for (int row = 0; row < ListView->rowCount(); ++row) {
-        const QTableWidgetItem* item = ListView->item(row, 0);
+        const QTableWidgetItem* item = ListView->item(row, ClientListView::kTickColumn);
         if (!item)
             continue;
         const QByteArray id = item->data(kIdRole).toByteArray();
