@@ -151,4 +151,14 @@ std::set<RuleFound> FindingsOf(Family family, const Values& t, const std::vector
     return found;
 }
 
+Values Changed(Values values, const Changes& changes)
+{
+    for (const auto& [position, value] : changes) {
+        if (static_cast<std::size_t>(position) > values.size())
+            values.resize(static_cast<std::size_t>(position));
+        values[static_cast<std::size_t>(position - 1)] = value;
+    }
+    return values;
+}
+
 } // namespace korva::test

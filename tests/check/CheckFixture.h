@@ -26,6 +26,10 @@ CheckResult CheckSample(const std::string& path, Family family, std::vector<std:
 // The values of one line, 1-based as the layouts number them (values[0] is position 1).
 using Values = std::vector<std::string>;
 
+// Values changed at 1-based positions; a position past the end makes the line longer.
+using Changes = std::vector<std::pair<int, std::string>>;
+Values Changed(Values values, const Changes& changes);
+
 // Valid lines of the sample, built by the run's builders: a 1095-C T line without DGE and ALE
 // members, a 1095-C I line of a domestic, uncorrected, not self-insured form; a 1095-B T line and
 // an I line of a domestic, uncorrected form without sponsor.

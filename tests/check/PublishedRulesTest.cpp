@@ -19,9 +19,9 @@ namespace korva {
 namespace {
 
 using test::Base;
+using test::Changes;
 using test::FindingsOf;
 using test::Values;
-using Changes = std::vector<std::pair<int, std::string>>;
 using Found = std::set<test::RuleFound>;
 
 constexpr Severity E = Severity::Error;
@@ -33,16 +33,6 @@ struct Case {
     Changes changes;
     Found expected;
 };
-
-Values changed(Values values, const Changes& changes)
-{
-    for (const auto& [position, value] : changes) {
-        if (static_cast<std::size_t>(position) > values.size())
-            values.resize(static_cast<std::size_t>(position));
-        values[static_cast<std::size_t>(position - 1)] = value;
-    }
-    return values;
-}
 
 Changes plus(Changes a, const Changes& b)
 {
@@ -57,8 +47,8 @@ void expect(Family family, bool tLine, const std::vector<Case>& cases, const Cha
     const Values& i = family == Family::C1095 ? Base().cI : Base().bI;
     ASSERT_EQ(FindingsOf(family, t, {i}), Found{}) << "the valid lines";
     for (const Case& c : cases) {
-        const Values t2 = tLine ? changed(changed(t, common), c.changes) : t;
-        const Values i2 = tLine ? i : changed(changed(i, common), c.changes);
+        const Values t2 = tLine ? test::Changed(test::Changed(t, common), c.changes) : t;
+        const Values i2 = tLine ? i : test::Changed(test::Changed(i, common), c.changes);
         EXPECT_EQ(FindingsOf(family, t2, {i2}), c.expected) << c.name;
     }
 }
@@ -118,7 +108,7 @@ TEST(PublishedRules, TinMessageNamesThePart)
         std::vector<Finding> findings;
         ClientCheck check(Family::C1095, "T1", findings);
         check.line(test::Join(Base().cT));
-        check.line(test::Join(changed(Base().cI, {{ILineC::kTin, tin}})));
+        check.line(test::Join(test::Changed(Base().cI, {{ILineC::kTin, tin}})));
         check.finish();
         ASSERT_EQ(findings.size(), 1u) << tin;
         EXPECT_NE(findings[0].message.find("(" + part + ")"), std::string::npos) << findings[0].message;
@@ -268,7 +258,8 @@ TEST(PublishedRules, AggregatedGroupAndAuthoritativeTransmittal)
         {"own EIN among them", {withMembers(2, own), {{"ale-member-own-ein", E}}}},
         {"own EIN with its hyphen", {withMembers(2, hyphenated), {{"ale-member-own-ein", E}}}},
         {"no members", {withMembers(0, ""), {{"ale-members-missing", E}}}},
-        {"not authoritative", {changed(Base().cT, {{T::kAuthoritative, "0"}}), {{"transmittal-not-authoritative", E}}}},
+        {"not authoritative",
+         {test::Changed(Base().cT, {{T::kAuthoritative, "0"}}), {{"transmittal-not-authoritative", E}}}},
     };
     ASSERT_EQ(layout.groupCount(static_cast<int>(withMembers(31, "").size())), 31);
     for (const auto& [name, c] : cases)
@@ -295,12 +286,12 @@ TEST(PublishedRules, CoveredIndividuals1095B)
     withGroup.insert(withGroup.end(), {" ", "0"});
     const int groupMonths = L::kFixedValues + 1 + P::kMonths;
     const std::pair<const char*, std::pair<Values, Found>> cases[] = {
-        {"covered without TIN or birth date", {changed(Base().bI, noTin), {{"covered-tin-missing", E}}}},
-        {"not covered, without TIN or birth date", {changed(Base().bI, plus(noTin, notCovered)), {}}},
+        {"covered without TIN or birth date", {test::Changed(Base().bI, noTin), {{"covered-tin-missing", E}}}},
+        {"not covered, without TIN or birth date", {test::Changed(Base().bI, plus(noTin, notCovered)), {}}},
         {"covered individual without a month", {withGroup, {{"covered-no-month", W}}}},
-        {"covered individual covered in June", {changed(withGroup, {{groupMonths + 6, "1"}}), {}}},
-        {"origin B without sponsor", {changed(Base().bI, {{L::kOrigin, "B"}}), {{"sponsor-missing-shop", W}}}},
-        {"origin A without sponsor", {changed(Base().bI, {{L::kOrigin, "A"}}), {{"sponsor-missing", E}}}},
+        {"covered individual covered in June", {test::Changed(withGroup, {{groupMonths + 6, "1"}}), {}}},
+        {"origin B without sponsor", {test::Changed(Base().bI, {{L::kOrigin, "B"}}), {{"sponsor-missing-shop", W}}}},
+        {"origin A without sponsor", {test::Changed(Base().bI, {{L::kOrigin, "A"}}), {{"sponsor-missing", E}}}},
     };
     for (const auto& [name, c] : cases)
         EXPECT_EQ(FindingsOf(Family::B1095, Base().bT, {c.first}), c.second) << name;
@@ -324,7 +315,7 @@ TEST(PublishedRules, CorrectedBesideOriginalForms)
                                            {L::kCorrectedIndividual + P::kLastName, i[L::kLastName - 1]},
                                            {L::kCorrectedEmployerName1, i[L::kEmployerName1 - 1]},
                                            {L::kCorrectedTin, ssn}});
-        return changed(i, changes);
+        return test::Changed(i, changes);
     };
     EXPECT_EQ(FindingsOf(Family::C1095, Base().cT, {form(1, true), form(2, true)}), Found{});
     EXPECT_EQ(FindingsOf(Family::C1095, Base().cT, {form(1, false), form(2, false)}), Found{});

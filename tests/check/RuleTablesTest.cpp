@@ -16,9 +16,9 @@ namespace korva {
 namespace {
 
 using test::Base;
+using test::Changes;
 using test::RulesOf;
 using test::Values;
-using Changes = std::vector<std::pair<int, std::string>>;
 using Ids = std::set<std::string>;
 
 struct Case {
@@ -27,16 +27,6 @@ struct Case {
     Ids expected;
 };
 
-Values changed(Values values, const Changes& changes)
-{
-    for (const auto& [position, value] : changes) {
-        if (static_cast<std::size_t>(position) > values.size())
-            values.resize(static_cast<std::size_t>(position));
-        values[static_cast<std::size_t>(position - 1)] = value;
-    }
-    return values;
-}
-
 // Each case changes the T line (tLine) or the I line of the family's valid pair.
 void expect(Family family, bool tLine, std::initializer_list<Case> cases, const Changes& common = {})
 {
@@ -44,8 +34,8 @@ void expect(Family family, bool tLine, std::initializer_list<Case> cases, const 
     const Values& i = family == Family::C1095 ? Base().cI : Base().bI;
     ASSERT_EQ(RulesOf(family, t, i), Ids{}) << "the valid lines";
     for (const Case& c : cases) {
-        const Values t2 = tLine ? changed(changed(t, common), c.changes) : t;
-        const Values i2 = tLine ? i : changed(changed(i, common), c.changes);
+        const Values t2 = tLine ? test::Changed(test::Changed(t, common), c.changes) : t;
+        const Values i2 = tLine ? i : test::Changed(test::Changed(i, common), c.changes);
         EXPECT_EQ(RulesOf(family, t2, i2), c.expected) << c.name;
     }
 }
@@ -225,7 +215,7 @@ TEST(CheckRules, CoveredIndividuals1095C)
         {{{93, "666123456"}}, {"tin-invalid"}},
     };
     for (const auto& [changes, expected] : cases)
-        EXPECT_EQ(test::RulesOf(Family::C1095, Base().cT, changed(i, changes)), expected) << changes[0].first;
+        EXPECT_EQ(test::RulesOf(Family::C1095, Base().cT, test::Changed(i, changes)), expected) << changes[0].first;
 }
 
 // The 1094-C figures of the authoritative transmittal: forms in the file 53, authoritative 54,
