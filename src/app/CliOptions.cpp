@@ -77,7 +77,7 @@ constexpr const char* kCheckUsage = "Usage: korva-cli check [--database FILE] --
                                     "  2  a usage error\n"
                                     "  3  errors were found\n";
 
-constexpr std::array<OptionSpec, 9> kOptions{{
+constexpr std::array<KnownOption, 9> kOptions{{
     {"--database", 0, true, false},
     {"--family", 0, true, false},
     {"--output", 0, true, false},

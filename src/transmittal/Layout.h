@@ -88,7 +88,7 @@ struct CorrectedPart {
     static constexpr int kSize = 5;
 };
 
-// Thirteen values by month key: the whole year at part 0, then January (1) to December (12).
+// Thirteen values by month key: first the whole year, then January to December (offsets 1 to 12).
 inline constexpr int kMonthValues = 13;
 // "all 12 months" for the whole-year key (0), then "January" to "December".
 std::string_view MonthName(int key);

@@ -9,15 +9,15 @@ namespace korva {
 
 namespace {
 
-const OptionSpec* findLong(std::span<const OptionSpec> table, std::string_view name)
+const KnownOption* findLong(std::span<const KnownOption> table, std::string_view name)
 {
-    const auto it = std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return s.name == name; });
+    const auto it = std::find_if(table.begin(), table.end(), [&](const KnownOption& s) { return s.name == name; });
     return it == table.end() ? nullptr : &*it;
 }
 
-const OptionSpec* findShort(std::span<const OptionSpec> table, char name)
+const KnownOption* findShort(std::span<const KnownOption> table, char name)
 {
-    const auto it = std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return s.shortName == name; });
+    const auto it = std::find_if(table.begin(), table.end(), [&](const KnownOption& s) { return s.shortName == name; });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -47,13 +47,13 @@ std::vector<std::string> ParsedCommandLine::values(std::string_view name) const
     return all;
 }
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::span<const OptionSpec> table)
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::span<const KnownOption> table)
 {
     ParsedCommandLine parsed;
-    auto add = [&](const OptionSpec& spec, std::string value) {
-        if (!spec.repeatable && parsed.has(spec.name))
-            throw UsageError("option " + std::string(spec.name) + " given twice");
-        parsed.options.push_back({std::string(spec.name), std::move(value)});
+    auto add = [&](const KnownOption& known, std::string value) {
+        if (!known.repeatable && parsed.has(known.name))
+            throw UsageError("option " + std::string(known.name) + " given twice");
+        parsed.options.push_back({std::string(known.name), std::move(value)});
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -69,22 +69,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::sp
         if (arg[1] != '-') {
             // One or more one-letter flags: "-q", "-qh".
             for (std::size_t k = 1; k < arg.size(); ++k) {
-                const OptionSpec* spec = findShort(table, arg[k]);
-                if (spec == nullptr || spec->takesValue)
+                const KnownOption* known = findShort(table, arg[k]);
+                if (known == nullptr || known->takesValue)
                     throw UsageError("unknown option " + QuotedArgument(arg));
-                add(*spec, {});
+                add(*known, {});
             }
             continue;
         }
         const std::size_t eq = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(0, eq);
-        const OptionSpec* spec = findLong(table, name);
-        if (spec == nullptr)
+        const KnownOption* known = findLong(table, name);
+        if (known == nullptr)
             throw UsageError("unknown option " + QuotedArgument(name));
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (eq != std::string::npos)
                 throw UsageError("option " + std::string(name) + " takes no value");
-            add(*spec, {});
+            add(*known, {});
             continue;
         }
         std::string value;
@@ -96,7 +96,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::sp
             throw UsageError("option " + std::string(name) + " needs a value");
         if (value.empty())
             throw UsageError("option " + std::string(name) + " needs a value");
-        add(*spec, std::move(value));
+        add(*known, std::move(value));
     }
     return parsed;
 }

@@ -28,7 +28,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;   // "--family"
     char shortName = 0;      // 'q' for "-q"; 0 for none
     bool takesValue = false; // "--family 1095-C"; otherwise a flag
@@ -52,7 +52,7 @@ public:
     std::vector<std::string> operands; // the arguments that are no option, in order
 };
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::span<const OptionSpec> table);
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::span<const KnownOption> table);
 
 // An argument quoted in a usage message: control bytes escaped, cut to a readable length.
 std::string QuotedArgument(std::string_view argument);

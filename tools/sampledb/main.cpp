@@ -121,7 +121,7 @@ struct Command {
     SampleOptions options;
 };
 
-constexpr std::array<korva::OptionSpec, 19> kOptions{{
+constexpr std::array<korva::KnownOption, 19> kOptions{{
     {"--output", 0, true, false},       {"--demo", 0, false, false},       {"--seed", 0, true, false},
     {"--clients", 0, true, false},      {"--forms", 0, true, false},       {"--self-insured", 0, true, false},
     {"--covered-c", 0, true, false},    {"--covered-b", 0, true, false},   {"--sponsors", 0, true, false},
