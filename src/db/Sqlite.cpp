@@ -2,6 +2,7 @@
 #include "db/Sqlite.h"
 
 #include "db/DbError.h"
+#include "db/NoLogVfs.h"
 
 namespace korva::sqlite {
 
@@ -27,6 +28,11 @@ void ThrowError(sqlite3* db, int code, std::string_view context)
     // stays the same whichever engine runs.
     if ((code & 0xff) == SQLITE_NOTADB)
         reason = "file is encrypted or is not a database";
+    // The engine says only "unable to open database file" when our layer refused its log.
+    if ((code & 0xff) == SQLITE_CANTOPEN && TakeRefusedLog())
+        reason = "the database is in write-ahead log (WAL) mode, or a \"-wal\" file lies beside it: KORVA reads a "
+                 "year database only in the product's own journal mode, as reading this one would create files "
+                 "beside it; set its journal mode back to DELETE, or use the product's own copy";
     std::string message;
     if (!context.empty()) {
         message.assign(context);

@@ -12,6 +12,7 @@
 #include "db/CipherFormat.h"
 #include "db/DbError.h"
 #include "db/DerivedKey.h"
+#include "db/NoLogVfs.h"
 #include "db/Query.h"
 #include "db/Sqlite.h"
 #include "platform/Platform.h"
@@ -258,7 +259,10 @@ void YearDatabase::openChecked(const std::string& salt)
     sqlite::ConfigureEngine();
     sqlite3* raw = nullptr;
     // One thread uses the connection: without its mutex every column read is two calls fewer.
-    const int rc = sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Through the layer that never opens a write-ahead log: nothing is created beside the file.
+    sqlite::TakeRefusedLog();
+    const int rc = sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   sqlite::NoLogVfsName());
     sqlite::ConnectionPtr db(raw);
     if (rc != SQLITE_OK)
         sqlite::ThrowError(db.get(), rc, m_fileName);
@@ -346,6 +350,15 @@ void YearDatabase::tableNames(std::vector<std::string>& names) noexcept
     } catch (...) {
         // The list keeps what it got.
     }
+}
+
+bool YearDatabase::hasColumn(const std::string& table, const char* column) noexcept
+{
+    if (!m_db || !m_guard->isPlain(UpperAZ(table)))
+        return false;
+    // The schema the engine has parsed already: no statement, nothing read from the file.
+    return sqlite3_table_column_metadata(m_db.get(), "main", table.c_str(), column, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
 }
 
 sqlite3* YearDatabase::handle()

@@ -44,6 +44,9 @@ public:
     // Empties the list, then appends the name of every table (connecting first when needed).
     // Errors are swallowed: the list keeps what it got.
     void tableNames(std::vector<std::string>& names) noexcept;
+    // Whether the plain table has a column of that name (in any case), from the schema the
+    // connection has read; false for anything else.
+    bool hasColumn(const std::string& table, const char* column) noexcept;
 
     // The engine handle for the query component; connects first when needed.
     sqlite3* handle();

@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "db/YearDatabase.h"
+#include "util/Escape.h"
 #include "util/ScopeExit.h"
 #include "util/Text.h"
 
@@ -36,6 +37,21 @@ bool tableNameLess(const std::string& a, const std::string& b)
     return !greater && a < b;
 }
 
+// Why a table named like a client's form table cannot be one, or null. The run reads a client's
+// tables by its id, without blanks: a name with blanks around it would list a client twice (beside
+// its own table) or one whose tables the run cannot find. Without the columns the list and the run
+// select on, it is some other table (a full-text index keeps its own tables under its name).
+const char* formTableFault(YearDatabase& db, const std::string& name)
+{
+    if (Trimmed(name) != name)
+        return "blanks around its name";
+    for (const char* column : {"Mag", "Void", "State", "LastName"}) {
+        if (!db.hasColumn(name, column))
+            return "not a table of forms (no column Mag, Void, State or LastName)";
+    }
+    return nullptr;
+}
+
 std::int64_t qualifyingFormCount(Query& scratch, const std::string& tableName)
 {
     scratch.close();
@@ -50,15 +66,23 @@ std::int64_t qualifyingFormCount(Query& scratch, const std::string& tableName)
 
 } // namespace
 
-void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<std::string>& tableNames)
+void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<std::string>& tableNames,
+                  std::vector<std::string>* skipped)
 {
     if (!db.connected())
         db.connect();
     db.tableNames(tableNames);
     std::sort(tableNames.begin(), tableNames.end(), tableNameLess);
     // The prefix test is exact: "t5cm10" is no client's table, and neither is the bare prefix.
-    std::erase_if(tableNames, [masterPrefix](const std::string& name) {
-        return LeftChars(name, 4) != masterPrefix || name == masterPrefix;
+    // No family chosen, no client.
+    const bool family = FamilyOfMasterPrefix(masterPrefix).has_value();
+    std::erase_if(tableNames, [&](const std::string& name) {
+        if (!family || !name.starts_with(masterPrefix) || name.size() == masterPrefix.size())
+            return true;
+        const char* why = formTableFault(db, name);
+        if (why && skipped)
+            skipped->push_back("table \"" + Echoed(name) + "\" in " + db.fileName() + " skipped: " + why);
+        return why != nullptr;
     });
 }
 
@@ -86,7 +110,10 @@ void ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix
                  ClientListConsumer& consumer)
 {
     const ReadTransaction reading(db);
-    ClientTables(db, masterPrefix, tableNames);
+    std::vector<std::string> skipped;
+    ClientTables(db, masterPrefix, tableNames, &skipped);
+    for (const std::string& why : skipped)
+        consumer.tableSkipped(why);
     consumer.tablesRead();
     for (const std::string& tableName : tableNames) {
         if (auto entry = QualifyingClient(scratch, tableName, masterPrefix))
@@ -94,12 +121,20 @@ void ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix
     }
 }
 
-std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix)
+std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix,
+                                         std::vector<std::string>* skipped)
 {
     struct Collected : ClientListConsumer {
         std::vector<ClientListEntry> entries;
+        std::vector<std::string>* skipped = nullptr;
+        void tableSkipped(const std::string& why) override
+        {
+            if (skipped)
+                skipped->push_back(why);
+        }
         void clientListed(ClientListEntry entry) override { entries.push_back(std::move(entry)); }
     } collected;
+    collected.skipped = skipped;
     std::vector<std::string> tableNames;
     ListClients(db, scratch, masterPrefix, tableNames, collected);
     return std::move(collected.entries);

@@ -29,6 +29,8 @@ class ClientListConsumer {
 public:
     virtual ~ClientListConsumer() = default;
     virtual void tablesRead() {}
+    // A table left out, and why (ClientTables), before tablesRead.
+    virtual void tableSkipped(const std::string& why) { (void)why; }
     virtual void clientListed(ClientListEntry entry) = 0;
 };
 
@@ -38,8 +40,9 @@ public:
 // what was reported until then stays reported.
 void ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix, std::vector<std::string>& tableNames,
                  ClientListConsumer& consumer);
-// The same, collected into a list.
-std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix);
+// The same, collected into a list; the lines of tables left out go to skipped when given.
+std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::string_view masterPrefix,
+                                         std::vector<std::string>* skipped = nullptr);
 
 // The steps of ListClients, also called on their own: the run of every client (--all) walks the
 // client tables itself and qualifies each as it comes to it, and korva-cli counts the tables for
@@ -47,8 +50,11 @@ std::vector<ClientListEntry> ListClients(YearDatabase& db, Query& scratch, std::
 //
 // Connects, fills tableNames with every table name in ascending order without regard to case
 // ("T5CM10" before "T5CM2"), then keeps only the family's client tables: names that begin with
-// the prefix exactly (case counts) and are not the bare prefix.
-void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<std::string>& tableNames);
+// the prefix exactly (case counts) and are not the bare prefix. A table named so that cannot be a
+// client's table of forms is left out, and a line naming it, the file and why goes to skipped
+// (when given): blanks around its name, or not the columns of a table of forms.
+void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<std::string>& tableNames,
+                  std::vector<std::string>* skipped = nullptr);
 
 // The list entry of one client table, or nothing when the table holds no qualifying form or the
 // client has no single CLIENT row for "2019". The table name is quoted as an identifier and the

@@ -133,7 +133,10 @@ void WriteAllTransmittals(YearDatabase& db, YearQueries& queries, RunHost& host,
 {
     run(db, queries, host, folderText, [&](platform::Folder& folder) {
         std::vector<std::string> tableNames;
-        ClientTables(db, NamesOf(family).masterPrefix, tableNames);
+        std::vector<std::string> skipped;
+        ClientTables(db, NamesOf(family).masterPrefix, tableNames, &skipped);
+        for (const std::string& why : skipped)
+            host.notice(why);
         for (const std::string& tableName : tableNames) {
             if (host.stopRequested())
                 return false;

@@ -20,7 +20,9 @@ public:
     // check box (the check box's own clicks have ticked it already).
     std::function<void(int row)> onRowDoubleClick;
 
-    static constexpr int kTickColumn = 0; // the column whose cells hold the check boxes
+    static constexpr int kTickColumn = 0; // the column whose cells hold the check boxes (and the id)
+    static constexpr int kNameColumn = 1;
+    static constexpr int kCountColumn = 2;
 
     // Where the check box of a cell is drawn, in viewport coordinates; empty when it has none.
     QRect checkBoxRect(const QModelIndex& index) const;

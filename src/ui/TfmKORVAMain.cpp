@@ -440,6 +440,7 @@ void TfmKORVAMain::runStarted()
     m_focusBeforeRun = QApplication::focusWidget();
     btCheck->hide();
     TableNames.clear();
+    m_runNotices.clear();
     // Pending repaints (the status pane and the meter that Begin showed) happen here, before the
     // inputs go off.
     QCoreApplication::processEvents();
@@ -498,7 +499,12 @@ void TfmKORVAMain::runEnded(RunEnd how)
 {
     m_runEnd = how;
     m_inputGuard.reset();
-    StatusBar->showMessage(applicationStatus());
+    // A notice of the run (a temporary file of a run ended by force, removed) stays in the
+    // status bar until the next message there.
+    std::string notices;
+    for (const std::string& text : m_runNotices)
+        notices += (notices.empty() ? "" : "; ") + text;
+    StatusBar->showMessage(notices.empty() ? applicationStatus() : DisplayText(notices));
     Meter->hide();
     btCheck->show();
     SetStatus({});

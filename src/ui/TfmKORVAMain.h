@@ -119,6 +119,7 @@ public:
     void fileSaved(const std::string& path) override;
     void runEnded(RunEnd how) override;
     bool stopRequested() override { return m_stopRequested; }
+    void notice(const std::string& text) override { m_runNotices.push_back(text); }
 
     // Controls, named as the product names them.
     QLabel* lbDatabase = nullptr;
@@ -189,6 +190,8 @@ private:
     std::string m_defaultDatabase;
     std::string m_masterPrefix;
     std::string m_listSource;
+    std::vector<std::string> m_skippedTables; // tables of the list's file left out, and why
+    std::vector<std::string> m_runNotices;    // what the run wanted the user to know
     std::string m_openFailure;     // the last failed open: its path and the engine's reason
     std::string m_rememberedNote;  // at start-up: why the remembered database is not open
     std::string m_openFolder;      // the open-file dialog's initial folder

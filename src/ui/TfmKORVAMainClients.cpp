@@ -51,10 +51,13 @@ void TfmKORVAMain::LoadClientList()
         explicit Items(TfmKORVAMain& w)
             : window(w)
         {}
+        std::vector<std::string> skipped;
+        void tableSkipped(const std::string& why) override { skipped.push_back(why); }
         void tablesRead() override
         {
             window.clearClientList();
             window.m_listSource = window.m_year.fileName();
+            window.m_skippedTables = std::move(skipped);
         }
         void clientListed(ClientListEntry entry) override { window.addClientItem(entry.id, entry.name, entry.count); }
     } items(*this);
@@ -84,9 +87,9 @@ void TfmKORVAMain::addClientItem(const std::string& id, const std::string& name,
     const QSignalBlocker quiet(ListView);
     const int row = ListView->rowCount();
     ListView->insertRow(row);
-    ListView->setItem(row, 0, caption);
-    ListView->setItem(row, 1, clientName);
-    ListView->setItem(row, 2, total);
+    ListView->setItem(row, ClientListView::kTickColumn, caption);
+    ListView->setItem(row, ClientListView::kNameColumn, clientName);
+    ListView->setItem(row, ClientListView::kCountColumn, total);
 }
 
 int TfmKORVAMain::tickedCount() const

@@ -152,7 +152,10 @@ void TfmKORVAMain::updateDatabaseNotes()
         note = "The list is from " + m_listSource;
     else if (!m_listSource.empty()) {
         note = "In use: " + m_listSource;
-        warn = false;
+        warn = !m_skippedTables.empty();
+        if (warn)
+            note += " (" + std::to_string(m_skippedTables.size()) +
+                    (m_skippedTables.size() == 1 ? " table" : " tables") + " left out of the list)";
     } else if (!m_rememberedNote.empty())
         note = m_rememberedNote;
     else {
@@ -160,7 +163,11 @@ void TfmKORVAMain::updateDatabaseNotes()
         warn = false;
     }
     const QString text = DisplayText(note);
-    lbSource->setToolTip(text);
+    std::string details = note;
+    if (!m_listSource.empty())
+        for (const std::string& why : m_skippedTables)
+            details += "\n" + why;
+    lbSource->setToolTip(DisplayText(details));
 #if QT_CONFIG(accessibility)
     lbSource->setAccessibleDescription(text);
 #endif

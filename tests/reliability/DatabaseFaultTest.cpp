@@ -6,6 +6,7 @@
 // crash; a wrong index never gives a wrong file; and our reading never changes its bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,15 @@ protected:
 
 std::unique_ptr<FixtureDb> DatabaseFaults::s_db;
 std::map<std::string, std::string> DatabaseFaults::s_reference;
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The product takes its write lock while the first success message is up; the run's next client
 // waits for it. In a child process, so that a hang ends the child and not the suite.
@@ -122,6 +132,8 @@ TEST_F(DatabaseFaults, ClientFileShowsOneStateWhileTheProductCommits)
     const std::string db = copyOfDatabase();
     ProductConnection product(db);
     ASSERT_EQ(product.exec("PRAGMA journal_mode = WAL"), SQLITE_OK) << product.error();
+    // The product's first read in WAL mode opens its log: while it has the file open, it is there.
+    ASSERT_EQ(product.exec("SELECT COUNT(*) FROM CLIENT"), SQLITE_OK) << product.error();
     std::vector<std::string> commits;
     RecordingHost host;
     host.onEvent = [&](const std::string& event) {
@@ -145,6 +157,30 @@ TEST_F(DatabaseFaults, ClientFileShowsOneStateWhileTheProductCommits)
     ASSERT_EQ(lines.size(), 301u);
     EXPECT_EQ(LineValues(lines[0])[3], "CHANGED");
     EXPECT_TRUE(Contains(lines[1], "|AAAA|"));
+}
+
+// A database in WAL mode that no program has open has no log beside it: reading it would create
+// one (and its "-shm"), so it is refused with the reason, and its folder stays as it was, also
+// when the folder is read-only. While the product has it open, the run reads through its log
+// (the test above).
+TEST_F(DatabaseFaults, DatabaseInWalModeAtRestIsRefusedAndNothingIsCreated)
+{
+    const std::string db = copyOfDatabase();
+    {
+        ProductConnection product(db);
+        ASSERT_EQ(product.exec("PRAGMA journal_mode = WAL"), SQLITE_OK) << product.error();
+    }
+    const std::vector<std::string> before = namesIn(m_work.path());
+    ASSERT_EQ(before, std::vector<std::string>{"FW2019.abs"}) << "the product's close removes its log";
+    for (const fs::perms mode : {fs::perms::owner_all, fs::perms::owner_read | fs::perms::owner_exec}) {
+        fs::permissions(m_work.path(), mode);
+        RecordingHost host;
+        const std::string outcome = RunClients(db, {"A1"}, Family::C1095, folderText(), host);
+        fs::permissions(m_work.path(), fs::perms::owner_all);
+        EXPECT_TRUE(Contains(outcome, db + ": the database is in write-ahead log (WAL) mode")) << outcome;
+        EXPECT_EQ(namesIn(m_work.path()), before);
+        EXPECT_TRUE(namesIn(m_out.path()).empty());
+    }
 }
 
 std::string randomBytes(std::size_t size, unsigned seed)

@@ -223,5 +223,49 @@ TEST_F(HostileInput, ControlBytesInIdsAreEscapedInEveryMessage)
     }
 }
 
+// Tables named like a client's table of forms that cannot be one: a twin with a blank after its
+// name, a blank-named table without a twin, a full-text index and its own tables, a table of other
+// columns. The list and the run of every client leave each of them out by name, with the file's
+// path, and list and write the real client once.
+TEST(OddTables, TablesThatCannotHoldFormsAreLeftOutByName)
+{
+    FixtureDb file;
+    addClientWithForm(file, "100");
+    file.writer().createMasterTable(Family::C1095, "T5CM100 ");
+    file.writer().insert("T5CM100 ", FormRow("TWIN", "{T}"));
+    file.addClient("200");
+    file.writer().createMasterTable(Family::C1095, "T5CM200 ");
+    file.writer().insert("T5CM200 ", FormRow("ALONE", "{A}"));
+    file.writer().exec("CREATE VIRTUAL TABLE T5CMTEXT USING fts4(LastName)");
+    file.writer().exec("INSERT INTO T5CMTEXT (LastName) VALUES ('ADAMS')");
+    file.writer().exec("CREATE TABLE T5CMODD (Id TEXT)");
+    file.finish();
+
+    const std::string path = file.path();
+    const std::vector<std::string> expected{
+        "table \"T5CM100 \" in " + path + " skipped: blanks around its name",
+        "table \"T5CM200 \" in " + path + " skipped: blanks around its name",
+        "table \"T5CMODD\" in " + path + " skipped: not a table of forms (no column Mag, Void, State or LastName)"};
+    YearDatabase db;
+    db.setFileName(path);
+    YearQueries queries(db);
+    std::vector<std::string> skipped;
+    const std::vector<ClientListEntry> listed = ListClients(db, queries.ABSQuery1, "T5CM", &skipped);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id, "100");
+    // The full-text index's own tables, each named.
+    EXPECT_EQ(skipped.size(), expected.size() + 5) << ::testing::PrintToString(skipped);
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(skipped.begin(), skipped.end(), line), skipped.end()) << line;
+
+    TempDir out;
+    RecordingHost host;
+    EXPECT_EQ(RunOutcome([&] { WriteAllTransmittals(db, queries, host, Family::C1095, FolderText(out.path().string())); }),
+              "ok");
+    EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("100")});
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(host.events.begin(), host.events.end(), "notice " + line), host.events.end()) << line;
+}
+
 } // namespace
 } // namespace korva::test
