@@ -261,8 +261,8 @@ void YearDatabase::openChecked(const std::string& salt)
     // One thread uses the connection: without its mutex every column read is two calls fewer.
     // Through the layer that never opens a write-ahead log: nothing is created beside the file.
     sqlite::TakeRefusedLog();
-    const int rc = sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                   sqlite::NoLogVfsName());
+    const int rc =
+        sqlite3_open_v2(m_fileName.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, sqlite::NoLogVfsName());
     sqlite::ConnectionPtr db(raw);
     if (rc != SQLITE_OK)
         sqlite::ThrowError(db.get(), rc, m_fileName);

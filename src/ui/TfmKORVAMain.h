@@ -192,10 +192,10 @@ private:
     std::string m_listSource;
     std::vector<std::string> m_skippedTables; // tables of the list's file left out, and why
     std::vector<std::string> m_runNotices;    // what the run wanted the user to know
-    std::string m_openFailure;     // the last failed open: its path and the engine's reason
-    std::string m_rememberedNote;  // at start-up: why the remembered database is not open
-    std::string m_openFolder;      // the open-file dialog's initial folder
-    std::string m_confirmedFolder; // the folder confirmed at the previous Begin
+    std::string m_openFailure;                // the last failed open: its path and the engine's reason
+    std::string m_rememberedNote;             // at start-up: why the remembered database is not open
+    std::string m_openFolder;                 // the open-file dialog's initial folder
+    std::string m_confirmedFolder;            // the folder confirmed at the previous Begin
     int m_recordTotal = 0;
     bool m_idle = true;
     bool m_loading = true;

@@ -260,8 +260,9 @@ TEST(OddTables, TablesThatCannotHoldFormsAreLeftOutByName)
 
     TempDir out;
     RecordingHost host;
-    EXPECT_EQ(RunOutcome([&] { WriteAllTransmittals(db, queries, host, Family::C1095, FolderText(out.path().string())); }),
-              "ok");
+    EXPECT_EQ(
+        RunOutcome([&] { WriteAllTransmittals(db, queries, host, Family::C1095, FolderText(out.path().string())); }),
+        "ok");
     EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("100")});
     for (const std::string& line : expected)
         EXPECT_NE(std::find(host.events.begin(), host.events.end(), "notice " + line), host.events.end()) << line;
