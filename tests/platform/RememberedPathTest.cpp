@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QSettings>
+
 #include "platform/Platform.h"
 #include "support/Child.h"
 #include "support/TempDir.h"
@@ -43,7 +45,9 @@ TEST_F(RememberedPath, IsReadExactlyAsWritten)
         {"plain", "[General]\nFW2019=/srv/FW2019.abs\n", "/srv/FW2019.abs"},
         {"comma", "[General]\nFW2019=/srv/a,b/FW2019.abs\n", "/srv/a,b/FW2019.abs"},
         {"semicolon", "[General]\nFW2019=/srv/a;b/FW2019.abs\n", "/srv/a;b/FW2019.abs"},
-        {"backslash", "[General]\nFW2019=/srv/a\\b\\\\c/FW2019.abs\n", "/srv/a\\b\\\\c/FW2019.abs"},
+        {"backslash of the path", "[General]\nFW2019=/srv/a\\d\\q:\\/FW2019.abs\n", "/srv/a\\d\\q:\\/FW2019.abs"},
+        {"Qt's escapes", "[General]\nFW2019=/srv/a\\\\b\\tc\\x1b\\x41/@x\n", "/srv/a\\b\tc\x1b\x41/@x"},
+        {"Qt's doubled @", "[General]\nFW2019=@@home/FW2019.abs\n", "@home/FW2019.abs"},
         {"blanks around the value", "[General]\nFW2019 =  /srv/x y.abs \t\r\n", "/srv/x y.abs"},
         {"quoted with escapes", "[General]\nFW2019=\" /q \\\"x\\\" \\\\y \"\n", " /q \"x\" \\y "},
         {"quoted up to a NUL", "[General]\nFW2019=\"/a.abs\\0tail\"\n", "/a.abs"},
@@ -63,6 +67,33 @@ TEST_F(RememberedPath, IsReadExactlyAsWritten)
     EXPECT_EQ(platform::ReadRememberedPath().path, "");
     EXPECT_EQ(platform::ReadRememberedPath().unreadable, "");
     EXPECT_EQ(platform::RememberedPathLocation(), settings());
+}
+
+// What Qt's own settings writer makes of a path is read back as that path.
+TEST_F(RememberedPath, PathsWrittenByQtAreReadBack)
+{
+    const std::string paths[] = {
+        "/srv/FW2019.abs",
+        "/srv/a\\b\\\\c/FW2019.abs",
+        "@home/FW2019.abs",
+        "/srv/a,b;c=d/FW2019.abs",
+        " /blanks around/ ",
+        "/srv/caf\xc3\xa9/FW2019.abs",
+        "/srv/\"q\"/\tx.abs",
+        "/srv/\x1b[2J\x7f\x01"
+        "9/x.abs",
+        "/srv/x\\x41\\0/FW2019.abs",
+    };
+    for (const std::string& path : paths) {
+        {
+            QSettings qt(QString::fromStdString(settings()), QSettings::IniFormat);
+            qt.clear();
+            qt.setValue("FW2019", QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+            qt.sync();
+            ASSERT_EQ(qt.status(), QSettings::NoError);
+        }
+        EXPECT_EQ(platform::ReadRememberedPath().path, path) << ReadFileBytes(settings());
+    }
 }
 
 TEST_F(RememberedPath, AValueThatIsNotOneTextIsAnError)

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The remembered path on POSIX systems: key FW2019 in the [General] section of
-// $XDG_CONFIG_HOME/FORMWRIGHT/DATABASE.conf, read by our own small reader. The value is taken
-// exactly as written up to the end of its line, so that ',', ';' and '\' in a path stay what they
-// are; a value in double quotes may carry \" and \\ (and \0, which ends the path).
+// $XDG_CONFIG_HOME/FORMWRIGHT/DATABASE.conf, read by our own small reader. The value is taken as
+// written up to the end of its line, so that ',' and ';' in a path stay what they are; the escapes
+// that Qt's settings writer puts in are read as Qt reads them, any other backslash stays.
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -17,6 +18,7 @@
 
 #include "util/Errors.h"
 #include "util/Text.h"
+#include "util/Utf8.h"
 
 namespace korva::platform {
 
@@ -59,19 +61,48 @@ bool isGeneral(std::string_view section)
     return true;
 }
 
-// The text inside double quotes with its escapes: \" \\ and \0 (the end of the path), as Qt's
-// settings writer puts them.
-std::string unquoted(std::string_view quoted)
+int digitOf(char c, int base)
+{
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : 99;
+    return d < base ? d : -1;
+}
+
+// The value with the escapes Qt's settings writer puts in (\\ \" \t \n ... \x1b, \0 for a NUL), as
+// Qt reads them. Any other backslash is the path's own, as a person writes it ("c:\data" on a
+// mounted share): Qt never writes a backslash that starts no escape, so both read the same.
+std::string unescaped(std::string_view raw)
 {
     std::string text;
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        char c = quoted[i];
-        if (c == '\\' && i + 2 < quoted.size()) {
-            c = quoted[++i];
-            if (c == '0')
-                break;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '\\' || i + 1 == raw.size()) {
+            text.push_back(c);
+            continue;
         }
-        text.push_back(c);
+        const char next = raw[i + 1];
+        const std::string_view plain = "\\\"'?";
+        const std::string_view named = "abfnrtv";
+        const std::string_view controls = "\a\b\f\n\r\t\v";
+        if (plain.find(next) != std::string_view::npos) {
+            text.push_back(next);
+            ++i;
+        } else if (const std::size_t k = named.find(next); k != std::string_view::npos) {
+            text.push_back(controls[k]);
+            ++i;
+        } else if ((next == 'x' && i + 2 < raw.size() && digitOf(raw[i + 2], 16) >= 0) || digitOf(next, 8) >= 0) {
+            const int base = next == 'x' ? 16 : 8;
+            std::size_t j = i + (base == 16 ? 2 : 1);
+            unsigned long code = 0;
+            for (; j < raw.size() && digitOf(raw[j], base) >= 0 && code <= 0x10FFFF; ++j)
+                code = code * static_cast<unsigned long>(base) + static_cast<unsigned long>(digitOf(raw[j], base));
+            AppendUtf8(text, static_cast<char32_t>(std::min(code, 0x10FFFFul))); // a settings file is UTF-8
+            i = j - 1;
+        } else {
+            text.push_back(c);
+        }
     }
     return text;
 }
@@ -81,7 +112,11 @@ std::string valueOf(std::string_view raw, const std::string& location)
     if (raw.starts_with("@Variant(") || raw.starts_with("@ByteArray("))
         throw KorvaError(std::string("The remembered database path (") + kKey + " in " + location +
                          ") is not a single text");
-    std::string value = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"' ? unquoted(raw) : std::string(raw);
+    // Qt doubles an "@" that begins a text, so that it cannot be read as one of its types.
+    if (raw.starts_with("@@"))
+        raw.remove_prefix(1);
+    const bool quoted = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"';
+    std::string value = unescaped(quoted ? raw.substr(1, raw.size() - 2) : raw);
     const std::size_t nul = value.find('\0');
     if (nul != std::string::npos)
         value.resize(nul);
