@@ -70,6 +70,9 @@ FindingsWindow::FindingsWindow(CheckResult result, std::string familyLabel, Wind
                                       QStringLiteral("Field"), QStringLiteral("Severity"), QStringLiteral("Message"),
                                       QStringLiteral("Value"), QStringLiteral("Person"), QStringLiteral("Form")});
     table->verticalHeader()->hide();
+#if QT_CONFIG(accessibility) // the Windows toolchain's Qt is built without it
+    table->setAccessibleName(QStringLiteral("Findings"));
+#endif
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setToolTip(QStringLiteral("Record 0 is the T line; the position counts the values of the line from 1. "

@@ -26,6 +26,7 @@
 
 #include "platform/Platform.h"
 #include "ui/BlinkingLabel.h"
+#include "ui/FindingsWindow.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/TfmKORVAStartup.h"
 #include "ui/WindowTestSupport.h"
@@ -189,6 +190,8 @@ TEST_F(WindowTest, ControlsHaveAccessibleNamesAndTheWindowItsRole)
 {
     TfmKORVAMain w(dialogs);
     w.show();
+    FindingsWindow findings(CheckResult{}, "1095-C", dialogs);
+    findings.show();
     struct Case {
         QObject* control;
         QAccessible::Role role;
@@ -200,6 +203,8 @@ TEST_F(WindowTest, ControlsHaveAccessibleNamesAndTheWindowItsRole)
         {w.ListView, QAccessible::Table, QStringLiteral("Clients")},
         {w.btOK, QAccessible::Button, w.btOK->text().remove(QLatin1Char('&'))},
         {w.btCheck, QAccessible::Button, QStringLiteral("Check...")},
+        {&findings, QAccessible::Window, findings.windowTitle()},
+        {findings.table, QAccessible::Table, QStringLiteral("Findings")},
     };
     for (const Case& c : cases) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.control);
