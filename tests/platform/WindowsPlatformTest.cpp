@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 #include "util/Errors.h"
@@ -192,6 +194,57 @@ TEST(WindowsDurableFile, HeldFolderSavesTheLongestNameAndNeverReplacesAFileKeptO
     }
     EXPECT_EQ(readBytes(dir.path() / "FW2019.abs"), "database");
     EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"100_2019_1095C_DC.txt", "FW2019.abs", longest}));
+}
+
+// What the file's access list allows Everyone (0: nothing).
+ACCESS_MASK everyoneAccess(const fs::path& path)
+{
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return 0;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+    ACCESS_MASK allowed = 0;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (GetAce(dacl, i, &ace) && static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, everyone))
+            allowed |= static_cast<ACCESS_ALLOWED_ACE*>(ace)->Mask;
+    }
+    FreeSid(everyone);
+    LocalFree(descriptor);
+    return allowed;
+}
+
+// A file planted at the name with an access list that gives everyone full access lends the new file
+// nothing: the new file is made afresh in the folder and takes the folder's access, not the
+// planted file's.
+TEST(WindowsDurableFile, APlantedFileLendsItsAccessToNothing)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "100_2019_1095C_DC.txt";
+    writeBytes(target, "planted");
+    EXPLICIT_ACCESS_W grant{};
+    wchar_t everyone[] = L"EVERYONE";
+    BuildExplicitAccessWithNameW(&grant, everyone, GENERIC_ALL, SET_ACCESS, NO_INHERITANCE);
+    PACL open = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &grant, nullptr, &open), static_cast<DWORD>(ERROR_SUCCESS));
+    std::wstring name = target.wstring();
+    ASSERT_EQ(
+        SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, open, nullptr),
+        static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(open);
+    // What the folder gives a file made in it (Wine derives it from the file's Unix mode).
+    save(utf8(dir.path()), "fresh.txt", kBytes);
+    const ACCESS_MASK folderGives = everyoneAccess(dir.path() / "fresh.txt");
+    ASSERT_NE(everyoneAccess(target), folderGives) << "the planted file's access list was not kept";
+
+    save(utf8(dir.path()), "100_2019_1095C_DC.txt", kBytes);
+    EXPECT_EQ(readBytes(target), kBytes);
+    EXPECT_EQ(everyoneAccess(target), folderGives);
 }
 
 // Volume serial number and file index: two names of one file agree, a file put in its place does not.
