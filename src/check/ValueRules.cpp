@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "check/CountryCodes.h"
 #include "util/Date.h"
+#include "util/Text.h"
 
 namespace korva {
 
@@ -203,9 +203,7 @@ Detail notPrintable(std::string_view value)
     for (char c : value) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 32 || u > 126) {
-            char text[16];
-            std::snprintf(text, sizeof text, "byte 0x%02X", u);
-            return std::string(text);
+            return "byte 0x" + HexText(std::string_view(&c, 1));
         }
     }
     return kFine;

@@ -8,6 +8,7 @@
 
 #include "db/DbError.h"
 #include "platform/Platform.h"
+#include "util/Text.h"
 
 namespace korva {
 
@@ -26,19 +27,6 @@ KeptKeys& kept()
 {
     static KeptKeys keys;
     return keys;
-}
-
-std::string hex(std::string_view bytes)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        out.push_back(kDigits[u >> 4]);
-        out.push_back(kDigits[u & 15]);
-    }
-    return out;
 }
 
 } // namespace
@@ -63,7 +51,7 @@ std::string RawKeyFor(std::string_view password, std::string_view salt)
     ++k.derivations;
     if (k.keys.size() >= kMaxKeptKeys)
         k.keys.clear();
-    return k.keys.emplace(std::move(id), "x'" + hex(key) + hex(salt) + "'").first->second;
+    return k.keys.emplace(std::move(id), "x'" + HexText(key) + HexText(salt) + "'").first->second;
 }
 
 std::size_t KeyDerivations()

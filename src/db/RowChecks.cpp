@@ -13,15 +13,13 @@ namespace korva::rowcheck {
 
 namespace {
 
-char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int compareText(std::string_view a, std::string_view b, Collation collation)
 {
     if (collation == Collation::NoCase) {
         const std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(foldAscii(a[i]));
-            const auto y = static_cast<unsigned char>(foldAscii(b[i]));
+            const auto x = static_cast<unsigned char>(UpperAZ(a[i]));
+            const auto y = static_cast<unsigned char>(UpperAZ(b[i]));
             if (x != y)
                 return x < y ? -1 : 1;
         }
@@ -169,7 +167,7 @@ std::uint64_t KeyCounts::hash(std::string_view key) const
 {
     std::uint64_t h = 14695981039346656037ull;
     for (char c : key) {
-        h ^= static_cast<unsigned char>(m_collation == Collation::NoCase ? foldAscii(c) : c);
+        h ^= static_cast<unsigned char>(m_collation == Collation::NoCase ? UpperAZ(c) : c);
         h *= 1099511628211ull;
     }
     return h;

@@ -29,8 +29,12 @@ inline constexpr std::array<std::string_view, 13> MonthKeys{"JTD", "Jan", "Feb",
 inline constexpr const char* kClientSql = "SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID";
 inline constexpr const char* kT94CSql = "SELECT * FROM T94C NOT INDEXED WHERE ID = :ID";
 inline constexpr const char* kALEGroupSql = "SELECT * FROM ALEGROUP NOT INDEXED WHERE CLIENTID = :ID";
-inline constexpr const char* kMasterSql =
-    "SELECT * FROM :FILESPEC WHERE (mag=1) AND (Void=0) AND (State=:REPORTINGSTATE) ORDER BY LASTNAME";
+// The forms a client files: marked for electronic filing, not void, of the reporting state. The
+// client list counts exactly these and the run walks exactly these (and checks the forms it walked
+// against that count), so both take this one condition.
+inline constexpr std::string_view kQualifyingForms = "(mag=1) AND (Void=0) AND (State=:REPORTINGSTATE)";
+inline const std::string kMasterSql =
+    "SELECT * FROM :FILESPEC WHERE " + std::string(kQualifyingForms) + " ORDER BY LASTNAME";
 inline constexpr const char* kDetailSql = "SELECT * FROM :FILESPEC WHERE RGUID = :RGUID ORDER BY LASTNAME";
 inline constexpr const char* kSponsorSql = "SELECT * FROM SPONSOR NOT INDEXED WHERE ID = :ID";
 

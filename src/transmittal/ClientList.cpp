@@ -16,8 +16,7 @@ namespace {
 
 // Neither reads an index: the count is what the run checks a client's forms against, and CLIENT
 // is small.
-constexpr const char* kCountSql =
-    "SELECT COUNT(*) AS R FROM :FILESPEC NOT INDEXED WHERE (mag=1) AND (Void=0) AND (State=:STATE)";
+const std::string kCountSql = "SELECT COUNT(*) AS R FROM :FILESPEC NOT INDEXED WHERE " + std::string(kQualifyingForms);
 constexpr const char* kClientByYearSql = "SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID AND TAXYEAR = :YEAR";
 
 // A to Z folded down (so that "_" sorts before letters), compared as unsigned bytes.
@@ -57,7 +56,7 @@ std::int64_t qualifyingFormCount(Query& scratch, const std::string& tableName)
     scratch.close();
     scratch.setSql(kCountSql);
     scratch.setParam("FILESPEC", tableName);
-    scratch.setParam("STATE", std::string(kReportingState));
+    scratch.setParam("REPORTINGSTATE", std::string(kReportingState));
     scratch.open();
     const std::int64_t count = scratch.asInteger("R");
     scratch.close();

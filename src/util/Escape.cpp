@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "util/Escape.h"
 
+#include "util/Text.h"
+
 namespace korva {
 
 std::string EscapeControlBytes(std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -26,8 +27,7 @@ std::string EscapeControlBytes(std::string_view text)
         default:
             if (byte < 32 || byte == 127) {
                 out += "\\x";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
+                out += HexText(std::string_view(&c, 1));
             } else {
                 out += c;
             }

@@ -100,4 +100,17 @@ std::string Telephone(std::string_view text)
 
 std::string LeftTrimmed(std::string_view text, int n) { return Trimmed(LeftChars(text, n)); }
 
+std::string HexText(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out.push_back(kDigits[u >> 4]);
+        out.push_back(kDigits[u & 15]);
+    }
+    return out;
+}
+
 } // namespace korva

@@ -37,6 +37,9 @@ std::string UpperAZ(std::string_view text);
 // True when the texts are the same under that folding (as the engine compares names).
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Two upper-case hex digits per byte: "\x1B" -> "1B".
+std::string HexText(std::string_view bytes);
+
 // Value rules that turn a read field into the text of a record value.
 std::string Flag(bool value);                          // "1" or "0"
 std::string IntegerText(std::int64_t value);           // decimal, "-" in front of a negative number

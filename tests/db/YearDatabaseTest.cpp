@@ -413,7 +413,7 @@ TEST(YearDatabaseConnection, LookupsUseTheProductsIndexes)
     YearDatabase db;
     db.setFileName(file.path());
     struct Case {
-        const char* sql;
+        std::string sql;
         const char* table;
         bool indexed;
     };

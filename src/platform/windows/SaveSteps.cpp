@@ -16,6 +16,7 @@
 
 #include "platform/windows/WideText.h"
 #include "util/Errors.h"
+#include "util/Text.h"
 
 namespace korva::platform {
 
@@ -68,11 +69,9 @@ bool plainWindowsName(std::string_view name)
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
             return false;
-    std::string stem(name.substr(0, name.find('.')));
+    std::string stem = UpperAZ(name.substr(0, name.find('.')));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
-    for (char& c : stem)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
         if (stem == device)
             return false;
