@@ -39,6 +39,8 @@ public:
     void skipLine() { ++m_record; }
     // The size of a file read back, in place of the sum of its checked lines.
     void setFileSize(std::int64_t bytes) { m_fileSize = bytes; }
+    // The T line's business name as written (empty before the T line).
+    const std::string& business() const { return m_business; }
     // Whether each finding keeps its whole line (the findings window shows it; korva-cli does not).
     void keepLines(bool keep) { m_keepLines = keep; }
     // After the last line: the rules on the whole file (a client id that the run refuses as part

@@ -101,6 +101,7 @@ public:
         if (lines == 0)
             add("file-empty", Severity::Error, 0, 0, "transmittal file", {}, "The file is empty: it holds no T line");
         if (m_check) {
+            checkFormsInFile();
             m_check->setFileSize(bytes);
             m_check->finish();
         }
@@ -110,8 +111,8 @@ public:
     }
 
 private:
-    void add(std::string_view rule, Severity severity, int lineNumber, int position, std::string_view field,
-             std::string_view value, std::string message)
+    Finding& add(std::string_view rule, Severity severity, int lineNumber, int position, std::string_view field,
+                 std::string_view value, std::string message)
     {
         Finding f;
         f.ruleId = std::string(rule);
@@ -124,6 +125,7 @@ private:
         f.message = std::move(message);
         f.lineNumber = lineNumber;
         m_findings.push_back(std::move(f));
+        return m_findings.back();
     }
 
     // What keeps a line from being read by the layouts at all (too long, a byte no value holds),
@@ -245,9 +247,25 @@ private:
         checked(l, values, layout);
     }
 
+    // The T line counts the file's forms: a file cut short (or grown) since says otherwise.
+    void checkFormsInFile()
+    {
+        if (!m_formsInFile || *m_formsInFile == std::to_string(m_record))
+            return;
+        const int position = *m_family == Family::C1095 ? TLineC::kFormsInFile : TLineB::kFormsInFile;
+        Finding& f = add("forms-in-file", Severity::Error, 1, position, "forms in this file", *m_formsInFile,
+                         "The T line counts other forms than the file holds (" + std::to_string(m_record) +
+                             " lines after the T line)");
+        f.record = 0;
+        f.person = m_check->business();
+    }
+
     // A line of the layout's shape: its closing values, then every rule of the check.
     void checked(const FileLine& l, const LineValues& values, const LineLayout& layout)
     {
+        if (layout.kind() == LineKind::T)
+            m_formsInFile =
+                std::string(values.at(layout.family() == Family::C1095 ? TLineC::kFormsInFile : TLineB::kFormsInFile));
         const int n = values.size();
         const ClosingValues closing = layout.closingValues();
         if (values.at(n - 1) != closing[0] || values.at(n) != closing[1])
@@ -270,7 +288,8 @@ private:
     std::string m_clientId;
     std::optional<Family> m_family;
     std::optional<ClientCheck> m_check;
-    int m_record = 0; // of the current line: 0 for the T line, k for the k-th line after it
+    std::optional<std::string> m_formsInFile; // as the T line counts them, once it was read
+    int m_record = 0;                         // of the current line: 0 for the T line, k for the k-th line after it
 };
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "db/YearQueries.h"
 #include "run/RecordingHost.h"
 #include "support/TempDir.h"
+#include "transmittal/Layout.h"
+#include "transmittal/RecordLine.h"
 #include "transmittal/TransmittalFile.h"
 #include "transmittal/TransmittalRun.h"
 #include "util/Errors.h"
@@ -68,7 +70,7 @@ TEST(FileCheck, AgreesWithTheDatabaseCheckOnTheFilesTheRunWrites)
     EXPECT_GT(compared, 40); // the planted faults of both families
 }
 
-// A small clean 1095-C file of the sample: its T line and three I lines, each ending in CR LF.
+// A small clean 1095-C file of the sample: its T line (counting three forms) and three I lines.
 std::vector<std::string> cleanLines()
 {
     static const std::vector<std::string> lines = [] {
@@ -82,6 +84,9 @@ std::vector<std::string> cleanLines()
         std::vector<std::string> read;
         for (std::string line; read.size() < 4 && std::getline(in, line);)
             read.push_back(line.substr(0, line.size() - 1)); // without its CR
+        test::Values t = WrittenValues(read[0]);
+        t[TLineC::kFormsInFile - 1] = "3";
+        read[0] = test::Join(t);
         return read;
     }();
     return lines;
@@ -99,8 +104,9 @@ std::string joined(const std::vector<std::string>& lines, const std::string& end
 std::string layoutFindings(const std::string& bytes, const std::string& name, CheckedFile* checked = nullptr)
 {
     static const std::set<std::string> layoutRules{
-        "file-empty",  "file-family", "file-family-mismatch", "file-name-form", "t-line-first", "t-line-second",
-        "record-type", "line-values", "line-closing",         "line-end",       "line-byte",    "line-too-long"};
+        "file-empty",    "file-family",   "file-family-mismatch", "file-name-form", "t-line-first",
+        "t-line-second", "record-type",   "line-values",          "line-closing",   "line-end",
+        "line-byte",     "line-too-long", "forms-in-file"};
     std::istringstream in(bytes);
     std::vector<Finding> findings;
     const CheckedFile file = CheckTransmittalStream(in, name, findings);
@@ -134,6 +140,7 @@ TEST(FileCheck, AFileOffTheLayoutIsReportedLineByLine)
     const std::string noFinalBar = i3.substr(0, i3.size() - 1);
     const std::string overLong = "I|" + std::string(TransmittalFileReader::kMaxLineBytes, 'X') + "|";
     const std::string bFile = "101_2019_1095B_DC.txt";
+    const std::string formsAt = std::to_string(TLineC::kFormsInFile);
     // The positions at the end of a line (the lines hold covered individuals' groups).
     const auto after = [](const std::string& line, int offset) {
         return std::to_string(LineValues(line).size() + offset);
@@ -152,11 +159,13 @@ TEST(FileCheck, AFileOffTheLayoutIsReportedLineByLine)
         {"last line without its end", joined(clean).substr(0, joined(clean).size() - 2), name, "line-end@4"},
         {"an I line before the T line", joined({i1, t, i2, i3}), name, "t-line-first@1:1 t-line-second@2:1"},
         {"no T line", joined({i1, i2, i3}), name, "t-line-first@1:1"},
-        {"a second T line", joined({t, i1, i2, i3, t}), name, "t-line-second@5:1"},
+        {"a second T line", joined({t, i1, i2, i3, t}), name, "forms-in-file@1:" + formsAt + " t-line-second@5:1"},
+        {"a form missing", joined({t, i1, i2}), name, "forms-in-file@1:" + formsAt},
         {"a value missing", joined({t, i1, mergedValues, i3}), name, "line-values@3"},
         {"a NUL byte", joined({t, withNul, i2, i3}), name, "line-byte@2:3"},
-        {"a carriage return inside a line", joined({t, i1 + "\r" + i2, i3}), name, "line-byte@2:" + after(i1, 1)},
-        {"an empty line", joined({t, i1, "", i2, i3}), name, "record-type@3:1"},
+        {"a carriage return inside a line", joined({t, i1 + "\r" + i2, i3}), name,
+         "forms-in-file@1:" + formsAt + " line-byte@2:" + after(i1, 1)},
+        {"an empty line", joined({t, i1, "", i2, i3}), name, "forms-in-file@1:" + formsAt + " record-type@3:1"},
         {"not a record type", joined({t, i1, "X" + i2.substr(1), i3}), name, "record-type@3:1"},
         {"other closing values", joined({t, i1, i2, otherClosing}), name, "line-closing@4:" + after(i3, -1)},
         {"no closing bar", joined({t, i1, i2, noFinalBar}), name, "line-closing@4:" + after(i3, 0)},
