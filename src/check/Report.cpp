@@ -106,6 +106,12 @@ std::string TextReport(const CheckResult& result, std::string_view familyLabel)
         if (next == first)
             out += "  no findings\n";
     }
+    // The checks give their findings in the order of their clients; a result put together in
+    // another order still loses none of them.
+    if (next < result.findings.size())
+        out += "Other findings\n";
+    for (; next < result.findings.size(); ++next)
+        add(result.findings[next]);
     return out + "Totals: " + TotalsText(result) + "\n";
 }
 
