@@ -6,7 +6,7 @@
 namespace korva {
 
 namespace {
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 }
 
 TransmittalFileReader::TransmittalFileReader(std::istream& in, std::size_t maxLineBytes)
