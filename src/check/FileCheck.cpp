@@ -82,6 +82,8 @@ public:
 
     void line(const FileLine& l)
     {
+        if (l.number > 1 && m_check)
+            ++m_record;
         const bool readable = readableLine(l);
         if (l.number == 1) {
             firstLine(l, readable);
@@ -89,7 +91,6 @@ public:
         }
         if (!m_check)
             return;
-        ++m_record;
         if (readable)
             laterLine(l);
         else

@@ -180,6 +180,17 @@ TEST(FileCheck, AFileOffTheLayoutIsReportedLineByLine)
         EXPECT_EQ(layoutFindings(c.bytes, c.name), c.expected) << c.what;
 }
 
+// A finding of the layout stands at its line's record, as the findings of the rules on that line.
+TEST(FileCheck, LayoutFindingsTakeTheRecordOfTheirLine)
+{
+    std::istringstream in(joined(cleanLines(), "\n"));
+    std::vector<Finding> findings;
+    CheckTransmittalStream(in, "101_2019_1095C_DC.txt", findings);
+    ASSERT_EQ(findings.size(), 4u);
+    for (const Finding& f : findings)
+        EXPECT_EQ(f.record, f.lineNumber - 1) << f.ruleId;
+}
+
 // The family comes from the T line when the name says another, and from the name when the T line
 // cannot say; the client from the name, or the whole name when it is none of the run's.
 TEST(FileCheck, FamilyAndClientOfAFile)
