@@ -51,7 +51,7 @@ public:
         ++failures;
         std::fprintf(stderr, "korva-window-run: %s\n", text.c_str());
     }
-    std::optional<std::string> openDatabaseFile(const korva::OpenFileRequest&) override { return std::nullopt; }
+    std::optional<std::string> openFile(const korva::OpenFileRequest&) override { return std::nullopt; }
     std::optional<std::string> selectFolder(const korva::FolderRequest&) override { return m_folder; }
     std::optional<std::string> saveFile(const korva::SaveFileRequest&) override { return std::nullopt; }
 

@@ -7,6 +7,7 @@
 #include "app/CliHost.h"
 #include "app/CliOptions.h"
 #include "check/CheckRun.h"
+#include "check/FileCheck.h"
 #include "check/Report.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
@@ -45,10 +46,32 @@ ReportFormat reportFormat(CliOptions::Format format)
     }
 }
 
+// The family label of the report: the files' own when they all share one, else empty (null in
+// JSON; the text report names each file's family).
+std::string filesFamily(const CheckResult& result)
+{
+    for (const CheckedFile& file : result.files) {
+        if (file.familyLabel != result.files.front().familyLabel)
+            return {};
+    }
+    return result.files.empty() ? std::string() : result.files.front().familyLabel;
+}
+
+int checkFiles(const CliOptions& o)
+{
+    FileCheckOptions options;
+    options.keepLines = false; // no report prints them: the findings stay small
+    const CheckResult result = CheckTransmittalFiles(o.files, options);
+    WriteStdout(Report(result, filesFamily(result), reportFormat(o.format)));
+    return Count(result.findings, 0).errors > 0 ? kExitErrorsFound : kExitOk;
+}
+
 } // namespace
 
 int RunCheck(const CliOptions& o)
 {
+    if (!o.files.empty())
+        return checkFiles(o);
     YearDatabase db;
     db.setFileName(DatabasePath(o.database));
     db.connect();

@@ -15,9 +15,10 @@ constexpr const char* kUsage = "Usage: korva-cli list [--database FILE] --family
                                "                       (--client ID... | --all) [--format text|json] [-q]\n"
                                "  or:  korva-cli check [--database FILE] --family FAMILY\n"
                                "                       (--client ID... | --all) [--format text|csv|json] [-q]\n"
+                               "  or:  korva-cli check [--format text|csv|json] [-q] FILE...\n"
                                "List the clients of the 2019 year database that have DC forms of a family to\n"
                                "file, write their transmittal files into DIR, byte for byte as the window writes\n"
-                               "them, or check them before filing.\n"
+                               "them, or check them (or files written before) before filing.\n"
                                "\n"
                                "Commands:\n"
                                "  list                  one line per client: id, tab, name, tab, number of forms\n"
@@ -54,10 +55,18 @@ constexpr const char* kUsage = "Usage: korva-cli list [--database FILE] --family
 
 constexpr const char* kCheckUsage = "Usage: korva-cli check [--database FILE] --family FAMILY\n"
                                     "                       (--client ID... | --all) [--format text|csv|json] [-q]\n"
+                                    "  or:  korva-cli check [--format text|csv|json] [-q] FILE...\n"
                                     "Builds the transmittal files of the clients exactly as write does, writes none\n"
                                     "of them, and reports what the District would reject (errors) or what is likely\n"
                                     "wrong (warnings), value by value. Identification numbers show only their last\n"
                                     "four digits.\n"
+                                    "\n"
+                                    "Given FILE arguments, check reads those transmittal files instead (written\n"
+                                    "by write, earlier, or by another program), takes each one's family from its T\n"
+                                    "line and its name, and runs the same rules on their lines; a line that does not\n"
+                                    "follow the layout is reported with its line number. The year database is not\n"
+                                    "read, and its rules are skipped. Every argument after check is a FILE; a FILE\n"
+                                    "that begins with - follows --.\n"
                                     "\n"
                                     "Options:\n"
                                     "      --database=FILE   the year database (default: the path FORMWRIGHT\n"
@@ -73,7 +82,7 @@ constexpr const char* kCheckUsage = "Usage: korva-cli check [--database FILE] --
                                     "\n"
                                     "Exit status:\n"
                                     "  0  no error found (warnings allowed)\n"
-                                    "  1  the check could not run\n"
+                                    "  1  the check could not run (a FILE that cannot be read)\n"
                                     "  2  a usage error\n"
                                     "  3  errors were found\n";
 
@@ -142,6 +151,20 @@ void requireOnly(const ParsedCommandLine& line, const CliOptions& o)
         throw UsageError(std::string(name) + " needs either --client ID (one or more) or --all");
 }
 
+// korva-cli check FILE...: the family comes from each file; nothing is read from a database.
+CliOptions fileCheck(const ParsedCommandLine& line, CliOptions o)
+{
+    for (const char* option : {"--database", "--family", "--client", "--all", "--output"}) {
+        if (line.has(option))
+            throw UsageError(std::string("check FILE... reads the files alone: it takes no ") + option);
+    }
+    o.files.assign(line.operands.begin() + 1, line.operands.end());
+    o.quiet = line.has("--quiet");
+    if (const std::optional<std::string> format = line.value("--format"))
+        o.format = formatOf(o.command, *format);
+    return o;
+}
+
 } // namespace
 
 const char* CliUsage(CliOptions::Command command)
@@ -159,10 +182,12 @@ CliOptions ParseCliArguments(const std::vector<std::string>& args)
     o.version = line.has("--version");
     if (o.help || o.version)
         return o;
-    if (line.operands.size() > 1)
-        throw UsageError("unexpected argument " + QuotedArgument(line.operands[1]));
     if (o.command == CliOptions::Command::None)
         throw UsageError("no command given (use list, write or check)");
+    if (o.command == CliOptions::Command::Check && line.operands.size() > 1)
+        return fileCheck(line, o);
+    if (line.operands.size() > 1)
+        throw UsageError("unexpected argument " + QuotedArgument(line.operands[1]));
     const std::optional<std::string> family = line.value("--family");
     if (!family)
         throw UsageError("option --family is required");

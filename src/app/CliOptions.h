@@ -7,6 +7,7 @@
 //                   [--format text|json] [--quiet]
 //   korva-cli check [--database FILE] --family 1095-B|1095-C (--client ID)... | --all
 //                   [--format text|csv|json] [--quiet]
+//   korva-cli check [--format text|csv|json] [--quiet] FILE...
 // Every command also takes --help and --version; "--" ends the options.
 
 #include <string>
@@ -32,6 +33,9 @@ struct CliOptions {
     Family family = Family::B1095;
     std::string output;
     std::vector<std::string> clients; // in the order given
+    // check FILE...: the transmittal files to read back and check, in the order given; empty for a
+    // check of the year database. Any argument after the command word "check" is a file.
+    std::vector<std::string> files;
     bool all = false;
     // list: tsv (the default) or json; write: text (the default) or json; check: text (the
     // default), csv or json.

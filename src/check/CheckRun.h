@@ -25,9 +25,23 @@ public:
     virtual void formChecked() = 0;
 };
 
+// A transmittal file read back and checked: its path as given, the client its name gives (or the
+// name itself when it does not follow the run's names) and the family of its lines ("1095-B",
+// "1095-C"; empty when neither its T line nor its name tells).
+struct CheckedFile {
+    std::string path;
+    std::string clientId;
+    std::string familyLabel;
+};
+
 struct CheckResult {
     std::vector<Finding> findings;    // the database's first, then by client in the order checked
     std::vector<std::string> clients; // the clients checked, in order
+    // A check of written files: one entry per file, in the order of clients. The rules on the year
+    // database (its structural check, its indexes) were not run. Empty for a check of the database.
+    std::vector<CheckedFile> files;
+
+    bool fromFiles() const { return !files.empty(); }
 };
 
 // Checks the clients in the order given. A client that is not found ends the check through

@@ -58,9 +58,10 @@ ClientCheck::ClientCheck(Family family, std::string clientId, std::vector<Findin
     }
 }
 
-void ClientCheck::line(std::string_view finished, std::string_view formKey)
+void ClientCheck::line(std::string_view finished, std::string_view formKey, int fileLine)
 {
     ++m_record;
+    m_fileLine = fileLine;
     m_bytes += static_cast<std::int64_t>(finished.size()) + 2; // carriage return and line feed
     const LineValues values(finished);
     const LineKind kind = m_record == 0 ? LineKind::T : LineKind::I;
@@ -79,6 +80,7 @@ void ClientCheck::line(std::string_view finished, std::string_view formKey)
             if (m_correctedRecords.empty()) {
                 m_firstCorrected = {m_person, m_formKey};
                 m_firstCorrectedLine = finished;
+                m_firstCorrectedFileLine = fileLine;
             }
             m_correctedRecords.push_back(m_record);
         } else
@@ -155,6 +157,7 @@ void ClientCheck::checkCorrectedBesideOriginals()
     m_person = m_firstCorrected.first;
     m_formKey = m_firstCorrected.second;
     m_line = m_firstCorrectedLine;
+    m_fileLine = m_firstCorrectedFileLine;
     report("corrected-mixed", Severity::Warning, true, position, "corrected form", "1", false,
            "Corrected forms stand beside original ones; the IRS takes corrections in a file of their own "
            "(corrected: record " +
@@ -174,11 +177,12 @@ void ClientCheck::finish()
     if (!refusal.empty())
         report("file-name", Severity::Error, true, 0, "client id", m_clientId, false,
                "No transmittal file can be written for this client: " + refusal);
-    const std::string size = std::to_string(m_bytes) + " bytes";
-    if (m_bytes >= kFileSizeLimit)
+    const std::int64_t bytes = m_fileSize >= 0 ? m_fileSize : m_bytes;
+    const std::string size = std::to_string(bytes) + " bytes";
+    if (bytes >= kFileSizeLimit)
         report("file-too-large", Severity::Error, true, 0, "transmittal file", {}, false,
                message("The District takes no file of 250 MB or more", size));
-    else if (m_bytes >= kFileSizeWarning)
+    else if (bytes >= kFileSizeWarning)
         report("file-large", Severity::Warning, true, 0, "transmittal file", {}, false,
                message("The file is close to the District's limit of 250 MB", size));
     std::stable_sort(m_findings.begin() + static_cast<std::ptrdiff_t>(m_firstFinding), m_findings.end(),
@@ -208,8 +212,11 @@ void ClientCheck::report(std::string_view ruleId, Severity severity, bool perFor
     f.message = std::move(message);
     f.person = m_person;
     f.formKey = m_formKey;
-    if (position != 0)
-        f.line = m_line;
+    if (position != 0) {
+        f.lineNumber = m_fileLine;
+        if (m_keepLines)
+            f.line = m_line;
+    }
     m_findings.push_back(std::move(f));
 }
 

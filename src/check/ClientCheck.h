@@ -30,8 +30,19 @@ public:
     ClientCheck(Family family, std::string clientId, std::vector<Finding>& findings);
 
     // One finished line (without its line end), in file order, and the key of its form in the
-    // year database (empty for the T line, or a line read from a file).
-    void line(std::string_view finished, std::string_view formKey = {});
+    // year database (empty for the T line, or a line read from a file); a line read from a file
+    // also gives its line number there, which its findings carry.
+    void line(std::string_view finished, std::string_view formKey = {}, int fileLine = 0);
+    // A line of a file read back that is not checked (the reader reported why it cannot be read
+    // by the layout): it takes its record number, so that the records after it keep theirs.
+    // In place of the T line, the next line is the first I line.
+    void skipLine() { ++m_record; }
+    // The size of a file read back, in place of the sum of its checked lines.
+    void setFileSize(std::int64_t bytes) { m_fileSize = bytes; }
+    // The T line's business name as written (empty before the T line).
+    const std::string& business() const { return m_business; }
+    // Whether each finding keeps its whole line (the findings window shows it; korva-cli does not).
+    void keepLines(bool keep) { m_keepLines = keep; }
     // After the last line: the rules on the whole file (a client id that the run refuses as part
     // of a file name is an error); the client's findings in line order.
     void finish();
@@ -55,6 +66,10 @@ private:
     std::vector<std::vector<const ValueRule*>> m_rulesByKind; // the kind's rules and the printable rule
     int m_record = -1;                                        // 0 for the T line, k for the k-th I line
     std::int64_t m_bytes = 0;                                 // of the file, line ends included
+    std::int64_t m_fileSize = -1;                             // of a file read back; -1: m_bytes
+    bool m_keepLines = true;
+    int m_fileLine = 0; // the current line's number in a file read back; 0 otherwise
+    int m_firstCorrectedFileLine = 0;
     // A fault of the client's own data (its EIN, its address) stands on every line: it is
     // reported once, at its first place.
     std::set<std::string> m_reported;

@@ -32,12 +32,16 @@ struct Finding {
     // The finished line the finding stands on, to show it value by value (LabelledLine masks its
     // identification numbers); empty for the whole file or database. No report prints it.
     std::string line;
+    // For a check of a written file: the file's path as given, and the line the finding stands on
+    // (from 1; 0 for the whole file). Empty and 0 for a check of the year database.
+    std::string file;
+    int lineNumber = 0;
 };
 
 struct FindingTotals {
     int errors = 0;
     int warnings = 0;
-    int clients = 0; // clients checked
+    int clients = 0; // clients (or files) checked
 };
 
 FindingTotals Count(const std::vector<Finding>& findings, int clientsChecked);

@@ -14,14 +14,20 @@ namespace korva {
 
 enum class ReportFormat { Text, Csv, Json };
 
-// "3 errors, 1 warning in 2 clients"
+// The text report's first line for a check of written files.
+inline constexpr std::string_view kDatabaseRulesSkipped =
+    "Database rules skipped: the files were read back; the year database was not checked";
+
+// "3 errors, 1 warning in 2 clients" ("in 2 files" for a check of written files)
 std::string TotalsText(const CheckResult& result);
 
 std::string TextReport(const CheckResult& result, std::string_view familyLabel);
-// Header: client,record,position,field,severity,rule,value,message. Values keep their bytes;
-// a cell that a spreadsheet would take for a formula gets a leading apostrophe.
+// Header: client,record,position,field,severity,rule,value,message,person,form (and file,line for
+// a check of written files). Values keep their bytes; a cell that a spreadsheet would take for a
+// formula gets a leading apostrophe.
 std::string CsvReport(const CheckResult& result);
-// UTF-8 (the Windows-1252 bytes of the values decoded), one document with the totals.
+// UTF-8 (the Windows-1252 bytes of the values decoded), one document with the totals; an empty
+// family label is null (written files of both families, or of none known).
 std::string JsonReport(const CheckResult& result, std::string_view familyLabel);
 
 std::string Report(const CheckResult& result, std::string_view familyLabel, ReportFormat format);

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "check/CheckRun.h"
+#include "check/FileCheck.h"
 #include "db/YearQueries.h"
 #include "ui/FindingsWindow.h"
 #include "ui/HandlerGuard.h"
@@ -68,6 +69,23 @@ std::vector<std::string> tickedIds(const TfmKORVAMain& window)
     return ids;
 }
 
+// Shows the findings of a check in the findings window; a second check shows its findings in the
+// window already open.
+FindingsWindow* showFindings(TfmKORVAMain& window, WindowDialogs& dialogs, CheckResult result, std::string family)
+{
+    FindingsWindow* findings = openFindings(window);
+    if (findings) {
+        findings->showResult(std::move(result), std::move(family));
+    } else {
+        findings = new FindingsWindow(std::move(result), std::move(family), dialogs, &window);
+        findings->onUntickClients = [&window](const std::vector<std::string>& errors) { untick(window, errors); };
+    }
+    findings->show();
+    findings->raise();
+    findings->activateWindow();
+    return findings;
+}
+
 } // namespace
 
 FindingsWindow* CheckTickedClients(TfmKORVAMain& window, WindowDialogs& dialogs)
@@ -92,18 +110,26 @@ FindingsWindow* CheckTickedClients(TfmKORVAMain& window, WindowDialogs& dialogs)
         NoProgress progress;
         result = CheckClients(window.ABSCYear(), queries, family, ids, dialogs, progress);
     }
-    // A second check shows its findings in the window already open.
-    FindingsWindow* findings = openFindings(window);
-    if (findings) {
-        findings->showResult(std::move(result), std::string(NamesOf(family).label));
-    } else {
-        findings = new FindingsWindow(std::move(result), std::string(NamesOf(family).label), dialogs, &window);
-        findings->onUntickClients = [&window](const std::vector<std::string>& errors) { untick(window, errors); };
+    return showFindings(window, dialogs, std::move(result), std::string(NamesOf(family).label));
+}
+
+FindingsWindow* CheckTransmittalFile(TfmKORVAMain& window, WindowDialogs& dialogs)
+{
+    if (!window.Idle()) {
+        dialogs.beep(BeepKind::Default);
+        return nullptr;
     }
-    findings->show();
-    findings->raise();
-    findings->activateWindow();
-    return findings;
+    const std::optional<std::string> chosen =
+        dialogs.openFile({"Check a transmittal file", "Transmittal files", "*.txt", {}});
+    if (!chosen)
+        return nullptr;
+    CheckResult result;
+    {
+        WaitCursor wait;
+        result = CheckTransmittalFiles({*chosen});
+    }
+    std::string family = result.files.front().familyLabel;
+    return showFindings(window, dialogs, std::move(result), std::move(family));
 }
 
 QAction* InstallCheckMenu(TfmKORVAMain& window, WindowDialogs& dialogs)
@@ -117,14 +143,30 @@ QAction* InstallCheckMenu(TfmKORVAMain& window, WindowDialogs& dialogs)
     QObject::connect(check, &QAction::triggered, &window, [&window, &dialogs] {
         Guarded(dialogs, kApplicationTitle, [&] { CheckTickedClients(window, dialogs); });
     });
+    auto* checkFile = new QAction(QStringLiteral("Check a transmittal file..."), &window);
+    checkFile->setObjectName(QStringLiteral("CheckFileAction"));
+    checkFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    checkFile->setShortcutContext(Qt::WindowShortcut);
+    checkFile->setToolTip(QStringLiteral("Find what the District would reject in a transmittal file written "
+                                         "before, by KORVA or another program"));
+    window.addAction(checkFile);
+    QObject::connect(checkFile, &QAction::triggered, &window, [&window, &dialogs] {
+        Guarded(dialogs, kApplicationTitle, [&] { CheckTransmittalFile(window, dialogs); });
+    });
     window.ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(window.ListView, &QWidget::customContextMenuRequested, &window,
-                     [&window, check](const QPoint& at) {
+                     [&window, check, checkFile](const QPoint& at) {
                          check->setEnabled(window.Idle() && !tickedIds(window).empty());
+                         checkFile->setEnabled(window.Idle());
                          QMenu menu(&window);
                          window.AddListMenuActions(menu, check);
+                         // The file check right after the check of the ticked clients.
+                         const QList<QAction*> items = menu.actions();
+                         const qsizetype place = items.indexOf(check) + 1;
+                         menu.insertAction(place < items.size() ? items[place] : nullptr, checkFile);
                          menu.exec(window.ListView->viewport()->mapToGlobal(at));
                          check->setEnabled(true);
+                         checkFile->setEnabled(true);
                      });
     return check;
 }

@@ -167,14 +167,16 @@ void FindingsWindow::fill()
         table->setRowCount(1);
         table->setItem(0, ClientCol,
                        textItem("No findings: the District would reject nothing in " +
-                                std::to_string(m_result.clients.size()) + " checked client(s)"));
+                                std::to_string(m_result.clients.size()) +
+                                (m_result.fromFiles() ? " checked file(s)" : " checked client(s)")));
         table->setSpan(0, ClientCol, 1, Columns);
     }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setSectionResizeMode(MessageCol, QHeaderView::Stretch);
     table->setSortingEnabled(!m_result.findings.empty());
     table->sortByColumn(-1, Qt::AscendingOrder); // the check's own order until a header is clicked
-    btUntick->setEnabled(Count(m_result.findings, 0).errors > 0);
+    // A file's client need not be in the list: the list is left alone after a file check.
+    btUntick->setEnabled(!m_result.fromFiles() && Count(m_result.findings, 0).errors > 0);
 }
 
 const Finding* FindingsWindow::findingAt(int row) const
@@ -198,6 +200,7 @@ CheckResult FindingsWindow::shown() const
 {
     CheckResult shown;
     shown.clients = m_result.clients;
+    shown.files = m_result.files;
     for (int row = 0; row < table->rowCount(); ++row) {
         const Finding* f = findingAt(row);
         if (f && !table->isRowHidden(row))

@@ -126,7 +126,7 @@ void QtDialogs::error(const std::string& text)
     box.exec();
 }
 
-std::optional<std::string> QtDialogs::openDatabaseFile(const OpenFileRequest& request)
+std::optional<std::string> QtDialogs::openFile(const OpenFileRequest& request)
 {
     const QString filter =
         DisplayText(request.filterName) + QStringLiteral(" (") + DisplayText(request.filterPattern) + QLatin1Char(')');

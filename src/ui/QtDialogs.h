@@ -38,7 +38,7 @@ public:
                             const std::string& extraButton) override;
     bool confirm(const std::string& text) override;
     void error(const std::string& text) override;
-    std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) override;
+    std::optional<std::string> openFile(const OpenFileRequest& request) override;
     std::optional<std::string> selectFolder(const FolderRequest& request) override;
     std::optional<std::string> saveFile(const SaveFileRequest& request) override;
 

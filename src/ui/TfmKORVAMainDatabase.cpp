@@ -58,8 +58,8 @@ void TfmKORVAMain::edDatabaseButtonClick()
     const std::string shown = databaseText();
     if (!Trimmed(shown).empty())
         m_openFolder = platform::FolderPart(shown);
-    const std::optional<std::string> chosen = m_dialogs.openDatabaseFile(
-        {"Locate the 2019 database to be used:", "2019 Database", "FW2019.abs", m_openFolder});
+    const std::optional<std::string> chosen =
+        m_dialogs.openFile({"Locate the 2019 database to be used:", "2019 Database", "FW2019.abs", m_openFolder});
     if (!chosen)
         return;
     OpenChosenDatabase(*chosen);

@@ -2,7 +2,8 @@
 #pragma once
 
 // The dialogs only the window needs, on top of the message boxes every host shows: picking the
-// year database file and confirming the folder of a run. The window shows real Qt dialogs; the
+// year database file (or a transmittal file to check), confirming the folder of a run, saving
+// the findings. The window shows real Qt dialogs; the
 // tests answer them from a script.
 
 #include <optional>
@@ -42,8 +43,9 @@ public:
     // the result of the box's own first button.
     virtual int messageBoxWithExtra(const std::string& text, const std::string& title, unsigned style,
                                     const std::string& extraButton) = 0;
-    // The chosen file's path (file-system bytes), or nothing when the user cancels.
-    virtual std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) = 0;
+    // The chosen existing file's path (file-system bytes: the year database, a transmittal file to
+    // check), or nothing when the user cancels.
+    virtual std::optional<std::string> openFile(const OpenFileRequest& request) = 0;
     // The confirmed folder's path, or nothing when the user cancels.
     virtual std::optional<std::string> selectFolder(const FolderRequest& request) = 0;
     // The path to save to (an existing file's replacement confirmed), or nothing on cancel.

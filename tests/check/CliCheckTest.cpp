@@ -131,6 +131,48 @@ TEST(CliCheck, ReportsOnStandardOutputProgressOnStandardError)
     EXPECT_NE(json.out.find("\"errors\": 2"), std::string::npos) << json.out;
 }
 
+// check FILE...: the files the run wrote, read back; the year database is not read.
+TEST(CliCheck, FilesReadBack)
+{
+    TempDir dir;
+    const std::string db = " --database " + test::FaultsSamplePath();
+    const std::string out = " --output " + dir.path().string();
+    ASSERT_EQ(checkCommand("write --family 1095-C --client 101 --client FAULTG -q" + out + db).status, 0);
+    const std::string clean = dir.file("101_2019_1095C_DC.txt");
+    const std::string faulty = dir.file("FAULTG_2019_1095C_DC.txt");
+    test::WriteFileBytes(dir.file("-odd.txt"), "T|2019|\n");
+    const std::pair<std::string, int> cases[] = {
+        {"check " + clean, 0},
+        {"check " + clean + " " + faulty, 3},
+        {"check -q --format json " + clean, 0},
+        {"check -- " + dir.file("-odd.txt"), 3},
+        {"check " + clean + " " + dir.file("none.txt"), 1},
+        {"check " + dir.path().string(), 1},
+        {"check --family 1095-C " + clean, 2},
+        {"check " + clean + db, 2},
+        {"check --all " + clean, 2},
+        {"check --format xml " + clean, 2},
+    };
+    for (const auto& [args, status] : cases)
+        EXPECT_EQ(checkCommand(args).status, status) << args;
+
+    const Outcome text = checkCommand("check " + faulty + " " + clean);
+    EXPECT_EQ(text.out.rfind("Database rules skipped: ", 0), 0u) << text.out;
+    EXPECT_NE(text.out.find("File " + faulty +
+                            " (client FAULTG, 1095-C)\n  error    line 1, value 6 (FAULTG SERVICES "
+                            "INC): employer EIN: The EIN is missing [ein-missing]"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("File " + clean + " (client 101, 1095-C)\n  no findings\n"), std::string::npos);
+    EXPECT_NE(text.out.find("Totals: 2 errors, 0 warnings in 2 files\n"), std::string::npos) << text.out;
+    const Outcome json = checkCommand("check --format json " + faulty);
+    EXPECT_NE(json.out.find("\"database_rules\": \"skipped\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"file\": \"" + faulty + "\", \"line\": 1}"), std::string::npos) << json.out;
+    const Outcome csv = checkCommand("check --format csv " + faulty);
+    EXPECT_EQ(csv.out.rfind("client,record,position,field,severity,rule,value,message,person,form,file,line\r\n", 0),
+              0u);
+}
+
 TEST(CliCheck, WriteIsUnchangedByTheCheckCommand)
 {
     TempDir dir;

@@ -119,6 +119,32 @@ TEST(CheckReport, CsvCellsAreNoFormulas)
     EXPECT_EQ(rows[1][7], "a, \"quoted\" message");
 }
 
+// The text groups each client's findings under it, the same client checked twice included; a
+// finding out of the checks' order is still shown.
+TEST(CheckReport, TheTextLosesNoFinding)
+{
+    CheckResult result;
+    result.clients = {"1", "2", "1"};
+    auto finding = [](const char* client, int record) {
+        Finding f;
+        f.ruleId = "tin-format";
+        f.clientId = client;
+        f.record = record;
+        f.position = 18;
+        f.field = "employee SSN";
+        f.message = "m";
+        return f;
+    };
+    result.findings = {finding("1", 1), finding("1", 2), finding("2", 9), finding("1", 3), finding("4", 7)};
+    const std::string text = TextReport(result, "1095-C");
+    const std::string e = "  error    record ";
+    const std::string v = ", value 18: employee SSN: m [tin-format]\n";
+    EXPECT_EQ(text, "Client 1 (1095-C)\n" + e + "1" + v + e + "2" + v + "Client 2 (1095-C)\n" + e + "9" + v +
+                        "Client 1 (1095-C)\n" + e + "3" + v + "Other findings\n" + e + "7" + v +
+                        "Totals: 5 errors, 0 warnings in 3 clients\n")
+        << text;
+}
+
 TEST(CheckReport, JsonReadsBackAsTheFindings)
 {
     const std::string json = JsonReport(faultsC(), "1095-C");

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// "Check ticked clients..." in the window: the findings window it opens, its filter, its sort
-// and its CSV, and the main window left exactly as it was.
+// "Check ticked clients..." and "Check a transmittal file..." in the window: the findings window
+// they open, its filter, its sort and its CSV, and the main window left exactly as it was.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,13 @@
 #include <QTest>
 
 #include "check/Report.h"
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
+#include "run/RecordingHost.h"
 #include "sampledb/SampleGenerator.h"
 #include "transmittal/Layout.h"
+#include "transmittal/TransmittalFile.h"
+#include "transmittal/TransmittalRun.h"
 #include "ui/CheckMenu.h"
 #include "ui/FindingsWindow.h"
 #include "ui/ScriptedDialogs.h"
@@ -241,6 +246,65 @@ TEST_F(FindingsWindowTest, EnterOnAFindingShowsItsLabelledLine)
         }
     }
     EXPECT_TRUE(marked);
+    findings->close();
+}
+
+// "Check a transmittal file..." (Ctrl+Shift+K): the file chosen in the dialog, read back, its
+// findings in the findings window with their lines; a cancelled dialog checks nothing, a file
+// that cannot be read is said.
+TEST_F(FindingsWindowTest, CheckATransmittalFileWrittenBefore)
+{
+    {
+        YearDatabase db;
+        db.setFileName(s_dir->file("FW2019.abs"));
+        YearQueries queries(db);
+        RecordingHost host;
+        WriteTransmittals(db, queries, host, Family::C1095, {{"FAULTC", true}}, FolderText(s_dir->path().string()));
+    }
+    const std::string path = s_dir->file("FAULTC_2019_1095C_DC.txt");
+    TfmKORVAMain w(dialogs);
+    w.show();
+    w.b1095b->click(); // the file's family is its own, not the list's
+    QAction* checkFile = nullptr;
+    for (QAction* action : w.actions()) {
+        if (action->text() == "Check a transmittal file...")
+            checkFile = action;
+    }
+    ASSERT_NE(checkFile, nullptr);
+    EXPECT_EQ(checkFile->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+
+    dialogs.fileAnswers.push_back(path);
+    QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Check a transmittal file");
+    const QPointer<FindingsWindow> findings = OpenFindings();
+    ASSERT_NE(findings, nullptr);
+    EXPECT_TRUE(findings->windowTitle().startsWith("Check 1095-C: ")) << findings->windowTitle().toStdString();
+    EXPECT_TRUE(findings->windowTitle().endsWith(" in 1 file")) << findings->windowTitle().toStdString();
+    EXPECT_FALSE(findings->btUntick->isEnabled()) << "the list is not the file's";
+    int row = -1;
+    for (int r = 0; r < findings->table->rowCount(); ++r) {
+        if (findings->table->item(r, 1)->text() == "1" && findings->table->item(r, 2)->text() == "18")
+            row = r;
+    }
+    ASSERT_GE(row, 0) << "record 1's SSN";
+    EXPECT_EQ(findings->table->item(row, 0)->text(), "FAULTC");
+    EXPECT_EQ(findings->table->item(row, 7)->text(), "ADAMS, ANN");
+    EXPECT_EQ(findings->table->item(row, 8)->text(), "") << "no form key in a file";
+    QWidget* line = findings->showLine(row);
+    ASSERT_NE(line, nullptr);
+    line->close();
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Cancelled: nothing checked, the findings stay.
+    EXPECT_EQ(CheckTransmittalFile(w, dialogs), nullptr);
+    EXPECT_EQ(OpenFindings(), findings.data());
+
+    dialogs.fileAnswers.push_back(s_dir->file("NONE_2019_1095C_DC.txt"));
+    checkFile->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].text.find("Cannot read " + s_dir->file("NONE_2019_1095C_DC.txt")), std::string::npos)
+        << dialogs.shown[0].text;
     findings->close();
 }
 

@@ -54,7 +54,7 @@ public:
         return take(confirmAnswers).value_or(false);
     }
     void error(const std::string& text) override { shown.push_back({"error", text, "Error", 0, {}}); }
-    std::optional<std::string> openDatabaseFile(const OpenFileRequest& request) override
+    std::optional<std::string> openFile(const OpenFileRequest& request) override
     {
         fileRequests.push_back(request);
         return take(fileAnswers).value_or(std::nullopt);
