@@ -79,8 +79,12 @@ int RunCheck(const CliOptions& o)
     std::vector<std::string> ids = o.clients;
     // A damaged file is not listed (nor read at all): CheckClients reports the damage instead.
     if (o.all && db.quickCheck().empty()) {
-        for (const ClientListEntry& entry : ListClients(db, queries.ABSQuery1, NamesOf(o.family).masterPrefix))
+        std::vector<std::string> skipped;
+        for (const ClientListEntry& entry :
+             ListClients(db, queries.ABSQuery1, NamesOf(o.family).masterPrefix, &skipped))
             ids.push_back(entry.id);
+        for (const std::string& why : skipped)
+            WriteError(why);
     }
     CheckResult result;
     {

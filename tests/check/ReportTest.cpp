@@ -112,7 +112,7 @@ TEST(CheckReport, CsvCellsAreNoFormulas)
     CheckResult result;
     result.clients = {"1"};
     result.findings.push_back({"printable", Severity::Warning, "1", 2, 13, "employee first name", "=HYPERLINK(\"x\")",
-                               "a, \"quoted\" message", "DOE, JANE", "{1}", ""});
+                               "a, \"quoted\" message", "DOE, JANE", "{1}", "", "", 0});
     const auto rows = parseCsv(CsvReport(result));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][6], "'=HYPERLINK(\"x\")");
