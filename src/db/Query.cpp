@@ -26,12 +26,70 @@ constexpr std::string_view kNoTable = "the query";
 
 std::string orNoTable(const std::string& table) { return table.empty() ? std::string(kNoTable) : table; }
 
-// The stored bytes of a value as text. A NULL reads as no text at all: the engine gives a null
-// pointer and 0 bytes for it.
-std::string columnText(sqlite3_stmt* s, int col)
+// The stored bytes of a value as text, in the engine's row. A NULL reads as no text at all: the
+// engine gives a null pointer and 0 bytes for it.
+std::string_view columnView(sqlite3_stmt* s, int col)
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+    return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col))};
+}
+
+// The typed reads' conversions of a stored value by its storage class (never NULL); nothing when
+// the value cannot be read as asked.
+std::optional<bool> booleanOf(sqlite3_stmt* s, int col, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, col) != 0;
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, col) != 0.0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> integerOf(sqlite3_stmt* s, int col, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, col);
+    case SQLITE_FLOAT: {
+        // A whole number stored as REAL reads as that number; a fraction is not an integer.
+        const double v = sqlite3_column_double(s, col);
+        if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
+            return static_cast<std::int64_t>(v);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Amount> currencyOf(sqlite3_stmt* s, int col, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER: {
+        std::int64_t scaled;
+        if (__builtin_mul_overflow(sqlite3_column_int64(s, col), std::int64_t{10000}, &scaled))
+            return std::nullopt;
+        return Amount::fromTenThousandths(scaled);
+    }
+    case SQLITE_FLOAT:
+        return AmountFromCurrency(sqlite3_column_double(s, col));
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Date> dateOf(sqlite3_stmt* s, int col, int type)
+{
+    if (type != SQLITE_TEXT)
+        return std::nullopt;
+    const std::string_view text = columnView(s, col);
+    // An empty date text is a date field the product left blank: no value, like NULL.
+    if (text.empty())
+        return Date{};
+    return ParseStoredDate(text);
 }
 
 std::string shown(std::string_view value) { return "\"" + Echoed(value) + "\""; }
@@ -321,17 +379,30 @@ struct Query::Impl {
         requireOpen();
         const int col = current->columns.find(field);
         if (col < 0)
-            throw DbError(Echoed(source) + " in " + db->fileName() + " has no field " + Echoed(field));
+            noField(field);
         return col;
+    }
+
+    int column(const Field& field) const
+    {
+        requireOpen();
+        const int col = current->columns.find(field);
+        if (col < 0)
+            noField(field.name());
+        return col;
+    }
+
+    [[noreturn]] void noField(std::string_view field) const
+    {
+        throw DbError(Echoed(source) + " in " + db->fileName() + " has no field " + Echoed(field));
     }
 
     // The skeleton of the typed reads: with no row, or a field that holds no value (NULL), the
     // zero value of the type; otherwise the conversion of the stored value by its storage class,
     // and a DbError naming the field and the value when the conversion gives none.
     template <typename T, typename Convert>
-    T read(std::string_view field, const char* kind, Convert convert) const
+    T read(int col, std::string_view field, const char* kind, Convert convert) const
     {
-        const int col = column(field);
         if (!onRow)
             return T{};
         sqlite3_stmt* s = row();
@@ -478,73 +549,55 @@ std::string Query::asText(std::string_view field) const
     // Every stored value reads as text (a number as its decimal text), a NULL as empty text: no
     // conversion can fail, and no storage class is asked for.
     const int col = m_impl->column(field);
-    return m_impl->onRow ? columnText(m_impl->row(), col) : std::string();
+    return m_impl->onRow ? std::string(columnView(m_impl->row(), col)) : std::string();
+}
+
+std::string Query::asText(const Field& field) const { return std::string(textView(field)); }
+
+std::string_view Query::textView(const Field& field) const
+{
+    const int col = m_impl->column(field);
+    return m_impl->onRow ? columnView(m_impl->row(), col) : std::string_view();
 }
 
 bool Query::asBoolean(std::string_view field) const
 {
-    return m_impl->read<bool>(field, "a boolean", [](sqlite3_stmt* s, int col, int type) -> std::optional<bool> {
-        switch (type) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(s, col) != 0;
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(s, col) != 0.0;
-        default:
-            return std::nullopt;
-        }
-    });
+    return m_impl->read<bool>(m_impl->column(field), field, "a boolean", booleanOf);
+}
+
+bool Query::asBoolean(const Field& field) const
+{
+    return m_impl->read<bool>(m_impl->column(field), field.name(), "a boolean", booleanOf);
 }
 
 std::int64_t Query::asInteger(std::string_view field) const
 {
-    return m_impl->read<std::int64_t>(
-        field, "an integer", [](sqlite3_stmt* s, int col, int type) -> std::optional<std::int64_t> {
-            switch (type) {
-            case SQLITE_INTEGER:
-                return sqlite3_column_int64(s, col);
-            case SQLITE_FLOAT: {
-                // A whole number stored as REAL reads as that number; a fraction is not an integer.
-                const double v = sqlite3_column_double(s, col);
-                if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
-                    return static_cast<std::int64_t>(v);
-                return std::nullopt;
-            }
-            default:
-                return std::nullopt;
-            }
-        });
+    return m_impl->read<std::int64_t>(m_impl->column(field), field, "an integer", integerOf);
+}
+
+std::int64_t Query::asInteger(const Field& field) const
+{
+    return m_impl->read<std::int64_t>(m_impl->column(field), field.name(), "an integer", integerOf);
 }
 
 Amount Query::asCurrency(std::string_view field) const
 {
-    return m_impl->read<Amount>(
-        field, "a currency amount", [](sqlite3_stmt* s, int col, int type) -> std::optional<Amount> {
-            switch (type) {
-            case SQLITE_INTEGER: {
-                std::int64_t scaled;
-                if (__builtin_mul_overflow(sqlite3_column_int64(s, col), std::int64_t{10000}, &scaled))
-                    return std::nullopt;
-                return Amount::fromTenThousandths(scaled);
-            }
-            case SQLITE_FLOAT:
-                return AmountFromCurrency(sqlite3_column_double(s, col));
-            default:
-                return std::nullopt;
-            }
-        });
+    return m_impl->read<Amount>(m_impl->column(field), field, "a currency amount", currencyOf);
+}
+
+Amount Query::asCurrency(const Field& field) const
+{
+    return m_impl->read<Amount>(m_impl->column(field), field.name(), "a currency amount", currencyOf);
 }
 
 Date Query::asDate(std::string_view field) const
 {
-    return m_impl->read<Date>(field, "a date", [](sqlite3_stmt* s, int col, int type) -> std::optional<Date> {
-        if (type != SQLITE_TEXT)
-            return std::nullopt;
-        const std::string text = columnText(s, col);
-        // An empty date text is a date field the product left blank: no value, like NULL.
-        if (text.empty())
-            return Date{};
-        return ParseStoredDate(text);
-    });
+    return m_impl->read<Date>(m_impl->column(field), field, "a date", dateOf);
+}
+
+Date Query::asDate(const Field& field) const
+{
+    return m_impl->read<Date>(m_impl->column(field), field.name(), "a date", dateOf);
 }
 
 void Query::releaseStatements() noexcept

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/FieldColumns.h"
 #include "util/Amount.h"
 #include "util/Date.h"
 
@@ -79,6 +80,17 @@ public:
     std::int64_t asInteger(std::string_view field) const;
     Amount asCurrency(std::string_view field) const;
     Date asDate(std::string_view field) const;
+
+    // The same reads by a Field: its column is found once per prepared statement and kept, so a
+    // read is an index into the row (the builders read every field of every line this way).
+    std::string asText(const Field& field) const;
+    bool asBoolean(const Field& field) const;
+    std::int64_t asInteger(const Field& field) const;
+    Amount asCurrency(const Field& field) const;
+    Date asDate(const Field& field) const;
+    // The stored bytes of the field as asText gives them, without a copy: a view into the engine's
+    // row, valid until the query moves to another row, is run again or closed.
+    std::string_view textView(const Field& field) const;
 
 private:
     friend class YearDatabase;
