@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "db/DbError.h"
 #include "db/FieldColumns.h"
@@ -130,6 +131,13 @@ struct Query::Impl {
     rowcheck::KeyCounts keyCounts; // of keyCountsTable, in read transaction keyCountsReading
     std::string keyCountsTable;
     std::uint64_t keyCountsReading = 0;
+    std::optional<Query::KeyedRead> keyedRead;
+    rowcheck::KeyRows keyRows; // of keyRowsTable, in read transaction keyRowsReading
+    std::string keyRowsTable;
+    std::uint64_t keyRowsReading = 0;
+    bool keyRowsUsable = false;
+    const std::vector<std::int64_t>* keyedIds = nullptr; // the rows of the open keyed read
+    std::size_t keyedAt = 0;
     bool onRow = false;
     int recNo = 0;
     int count = -1;
@@ -367,6 +375,62 @@ struct Query::Impl {
         checkRowCount(query);
     }
 
+    // The keyed read of the open (readKeyedOnce): false when the text or the table does not allow it.
+    bool openKeyed()
+    {
+        const std::string table = TableAfterFrom(sql);
+        const std::string fetchText = "SELECT * FROM " + QuotedIdentifier(table) + " WHERE rowid = ?1";
+        const std::uint64_t reading = database().readingNumber();
+        if (reading == 0 || reading != keyRowsReading || keyRowsTable != table) {
+            if (table.empty() || !EqualsNoCase(sql, "SELECT * FROM " + table + " NOT INDEXED WHERE " +
+                                                        keyedRead->keyColumn + " = :" + keyedRead->keyParam))
+                return false;
+            source = table;
+            prepared(fetchText, table); // the table is a plain table with row ids
+            const rowcheck::ColumnRules rules = rowcheck::RulesOf(database().handle(), table, keyedRead->keyColumn);
+            keyRowsUsable = rules.checkable();
+            if (keyRowsUsable)
+                keyRows.load(database(), QuotedIdentifier(table), QuotedIdentifier(keyedRead->keyColumn),
+                             rules.collation);
+            keyRowsTable = table;
+            keyRowsReading = reading;
+        }
+        if (!keyRowsUsable)
+            return false;
+        source = table;
+        PreparedQuery& fetch = prepared(fetchText, table);
+        auto key = params.find(UpperAZ(keyedRead->keyParam));
+        if (key == params.end())
+            throw DbError("the parameter :" + keyedRead->keyParam + " of the query on " + source + " has no value");
+        current = &fetch;
+        keyedIds = &keyRows.rowsOf(key->second);
+        keyedAt = 0;
+        stepKeyed();
+        return true;
+    }
+
+    // The next row of the keyed read, by its id.
+    void stepKeyed()
+    {
+        sqlite3_stmt* s = current->statement.get();
+        sqlite3_reset(s);
+        onRow = false;
+        if (keyedAt >= keyedIds->size())
+            return;
+        sqlite3_bind_int64(s, 1, (*keyedIds)[keyedAt++]);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            onRow = true;
+            ++recNo;
+            return;
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        // The row was there when the table was read in this same transaction.
+        throw rowcheck::DamagedIndex({}, current->table, database().fileName());
+    }
+
     void requireOpen() const
     {
         if (!current)
@@ -457,12 +521,27 @@ void Query::checkRows(RowChecks checks)
     m_impl->forgetPrepared();
 }
 
+void Query::readKeyedOnce(KeyedRead read)
+{
+    close();
+    m_impl->keyedRead = std::move(read);
+    m_impl->keyRowsTable.clear();
+    m_impl->keyRowsReading = 0;
+}
+
 void Query::setParam(std::string_view name, std::string value) { m_impl->params[UpperAZ(name)] = std::move(value); }
 
 void Query::open()
 {
     close();
     Impl& d = *m_impl;
+    try {
+        if (d.keyedRead && d.openKeyed())
+            return;
+    } catch (...) {
+        close();
+        throw;
+    }
     PreparedQuery& prepared = d.preparedForOpen();
     d.bind(prepared.statement.get());
     d.current = &prepared;
@@ -483,6 +562,7 @@ void Query::close() noexcept
             sqlite3_reset(d.current->fetch.get());
     }
     d.current = nullptr;
+    d.keyedIds = nullptr;
     d.onRow = false;
     d.recNo = 0;
     d.count = -1;
@@ -495,6 +575,8 @@ int Query::recordCount()
     Impl& d = *m_impl;
     if (!d.current)
         return 0;
+    if (d.keyedIds)
+        return static_cast<int>(d.keyedIds->size());
     if (d.count < 0 && d.keyCounted())
         d.count = static_cast<int>(d.keyedCount());
     if (d.count < 0) {
@@ -528,8 +610,13 @@ void Query::first()
     // running the query again would only sort the same rows again.
     if (d.onRow && d.recNo == 1)
         return;
-    sqlite3_reset(d.current->statement.get());
     d.recNo = 0;
+    if (d.keyedIds) {
+        d.keyedAt = 0;
+        d.stepKeyed();
+        return;
+    }
+    sqlite3_reset(d.current->statement.get());
     d.step(*this);
 }
 
@@ -539,7 +626,10 @@ void Query::next()
     d.requireOpen();
     if (!d.onRow)
         return;
-    d.step(*this); // past the last row the number stays on the last one
+    if (d.keyedIds)
+        d.stepKeyed();
+    else
+        d.step(*this); // past the last row the number stays on the last one
 }
 
 bool Query::eof() const { return !m_impl->onRow; }

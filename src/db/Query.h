@@ -55,6 +55,18 @@ public:
     };
     void checkRows(RowChecks checks);
 
+    // A query "SELECT * FROM <table> NOT INDEXED WHERE <keyColumn> = :<keyParam>" on a small table
+    // (the sponsors) that is opened once per form: the table is read once per read transaction
+    // into a map from the key column's values to row ids, and open() reads the key's rows by their
+    // ids, in the same order, with the same count. Only where the map finds exactly the rows the
+    // engine would (a text column under the binary or NOCASE collation, a table with row ids, this
+    // very text); otherwise the query runs as written.
+    struct KeyedRead {
+        std::string keyColumn;
+        std::string keyParam;
+    };
+    void readKeyedOnce(KeyedRead read);
+
     // Runs the query and stands on its first row. Opening an open query runs it again with the
     // current values (never a stale result). Prepared statements are kept per final SQL text,
     // so reopening with other values does not prepare again.
