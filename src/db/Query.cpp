@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t kMaxKeptStatements = 8;
 // What messages call a query whose table is not known.
 constexpr std::string_view kNoTable = "the query";
+// The row id of a keyed read's row (readKeyedOnce), bound by the query itself.
+constexpr std::string_view kKeyedRowIdParam = "KORVAKEYEDROWID";
 
 std::string orNoTable(const std::string& table) { return table.empty() ? std::string(kNoTable) : table; }
 
@@ -137,6 +139,7 @@ struct Query::Impl {
     std::uint64_t keyRowsReading = 0;
     bool keyRowsUsable = false;
     const std::vector<std::int64_t>* keyedIds = nullptr; // the rows of the open keyed read
+    std::vector<std::int64_t> keyedMatched;              // the key's rows that the other conditions keep
     std::size_t keyedAt = 0;
     bool onRow = false;
     int recNo = 0;
@@ -328,6 +331,8 @@ struct Query::Impl {
     {
         for (int i = 1, n = sqlite3_bind_parameter_count(s); i <= n; ++i) {
             const char* name = sqlite3_bind_parameter_name(s, i);
+            if (name && name + 1 == kKeyedRowIdParam)
+                continue; // bound row by row
             auto it = name ? params.find(name + 1) : params.end();
             if (it == params.end())
                 throw DbError("the parameter " + std::string(name ? name : "?") + " of the query on " + source +
@@ -375,17 +380,50 @@ struct Query::Impl {
         checkRowCount(query);
     }
 
+    // The parts of a keyed read's text: "SELECT * FROM <table> NOT INDEXED WHERE <key> = :<param>",
+    // then optionally " AND <more conditions>", which the engine checks on each row the key finds.
+    // False for any other text.
+    bool keyedText(std::string& table, std::string& more) const
+    {
+        table = TableAfterFrom(sql);
+        if (table.empty())
+            return false;
+        const std::string head =
+            "SELECT * FROM " + table + " NOT INDEXED WHERE " + keyedRead->keyColumn + " = :" + keyedRead->keyParam;
+        const std::string_view text = sql;
+        if (text.size() < head.size() || !EqualsNoCase(text.substr(0, head.size()), head))
+            return false;
+        std::string_view tail = text.substr(head.size());
+        more.clear();
+        if (tail.empty())
+            return true;
+        constexpr std::string_view kAnd = " AND ";
+        if (tail.size() <= kAnd.size() || !EqualsNoCase(tail.substr(0, kAnd.size()), kAnd))
+            return false;
+        tail.remove_prefix(kAnd.size());
+        const std::string upper = UpperAZ(tail);
+        for (std::string_view word : {"SELECT", "ORDER", "GROUP", "LIMIT", "UNION", ";"}) {
+            if (upper.find(word) != std::string::npos)
+                return false;
+        }
+        more.assign(tail);
+        return true;
+    }
+
     // The keyed read of the open (readKeyedOnce): false when the text or the table does not allow it.
     bool openKeyed()
     {
-        const std::string table = TableAfterFrom(sql);
-        const std::string fetchText = "SELECT * FROM " + QuotedIdentifier(table) + " WHERE rowid = ?1";
+        std::string table, more;
+        if (!keyedText(table, more))
+            return false;
+        source = table;
+        std::string fetchText =
+            "SELECT * FROM " + QuotedIdentifier(table) + " WHERE rowid = :" + std::string(kKeyedRowIdParam);
+        if (!more.empty())
+            fetchText += " AND (" + more + ")";
+        fetchText = MakeFinalSql(fetchText, std::nullopt).text;
         const std::uint64_t reading = database().readingNumber();
         if (reading == 0 || reading != keyRowsReading || keyRowsTable != table) {
-            if (table.empty() || !EqualsNoCase(sql, "SELECT * FROM " + table + " NOT INDEXED WHERE " +
-                                                        keyedRead->keyColumn + " = :" + keyedRead->keyParam))
-                return false;
-            source = table;
             prepared(fetchText, table); // the table is a plain table with row ids
             const rowcheck::ColumnRules rules = rowcheck::RulesOf(database().handle(), table, keyedRead->keyColumn);
             keyRowsUsable = rules.checkable();
@@ -397,37 +435,63 @@ struct Query::Impl {
         }
         if (!keyRowsUsable)
             return false;
-        source = table;
         PreparedQuery& fetch = prepared(fetchText, table);
         auto key = params.find(UpperAZ(keyedRead->keyParam));
         if (key == params.end())
             throw DbError("the parameter :" + keyedRead->keyParam + " of the query on " + source + " has no value");
         current = &fetch;
-        keyedIds = &keyRows.rowsOf(key->second);
+        bind(fetch.statement.get());
+        const std::vector<std::int64_t>& candidates = keyRows.rowsOf(key->second);
+        keyedIds = &candidates;
+        if (!more.empty()) {
+            // The rows of the key that the other conditions keep.
+            keyedMatched.clear();
+            for (std::int64_t id : candidates) {
+                if (readKeyedRow(id))
+                    keyedMatched.push_back(id);
+            }
+            keyedIds = &keyedMatched;
+        }
         keyedAt = 0;
         stepKeyed();
         return true;
     }
 
-    // The next row of the keyed read, by its id.
-    void stepKeyed()
+    // Reads the row of this id if the text's conditions keep it.
+    bool readKeyedRow(std::int64_t id)
     {
         sqlite3_stmt* s = current->statement.get();
         sqlite3_reset(s);
-        onRow = false;
-        if (keyedAt >= keyedIds->size())
-            return;
-        sqlite3_bind_int64(s, 1, (*keyedIds)[keyedAt++]);
+        sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, keyedRowIdName().c_str()), id);
         const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW) {
+        if (rc == SQLITE_ROW)
+            return true;
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        return false;
+    }
+
+    static const std::string& keyedRowIdName()
+    {
+        static const std::string name = ":" + std::string(kKeyedRowIdParam);
+        return name;
+    }
+
+    // The next row of the keyed read, by its id.
+    void stepKeyed()
+    {
+        onRow = false;
+        if (keyedAt >= keyedIds->size()) {
+            sqlite3_reset(current->statement.get());
+            return;
+        }
+        if (readKeyedRow((*keyedIds)[keyedAt++])) {
             onRow = true;
             ++recNo;
             return;
         }
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            sqlite::ThrowError(database().handle(), rc, database().fileName());
-        // The row was there when the table was read in this same transaction.
+        // The row was there, and kept, when it was read before in this same transaction.
         throw rowcheck::DamagedIndex({}, current->table, database().fileName());
     }
 
@@ -524,6 +588,9 @@ void Query::checkRows(RowChecks checks)
 void Query::readKeyedOnce(KeyedRead read)
 {
     close();
+    const std::optional<KeyedRead>& now = m_impl->keyedRead;
+    if (now && now->keyColumn == read.keyColumn && now->keyParam == read.keyParam)
+        return; // the map read in this transaction stays
     m_impl->keyedRead = std::move(read);
     m_impl->keyRowsTable.clear();
     m_impl->keyRowsReading = 0;

@@ -55,12 +55,14 @@ public:
     };
     void checkRows(RowChecks checks);
 
-    // A query "SELECT * FROM <table> NOT INDEXED WHERE <keyColumn> = :<keyParam>" on a small table
-    // (the sponsors) that is opened once per form: the table is read once per read transaction
-    // into a map from the key column's values to row ids, and open() reads the key's rows by their
-    // ids, in the same order, with the same count. Only where the map finds exactly the rows the
-    // engine would (a text column under the binary or NOCASE collation, a table with row ids, this
-    // very text); otherwise the query runs as written.
+    // A query "SELECT * FROM <table> NOT INDEXED WHERE <keyColumn> = :<keyParam>", optionally
+    // followed by " AND <more conditions>", on a small table that is opened once per form or per
+    // client table (the sponsors, the client list's CLIENT rows): the table is read once per read
+    // transaction into a map from the key column's values to row ids, and open() reads the key's
+    // rows by their ids, in the same order, the engine checking the other conditions on each. Only
+    // where the map finds exactly the rows the engine would (a text column under the binary or
+    // NOCASE collation, a table with row ids, a text of this form); otherwise the query runs as
+    // written. Asking again for the same key keeps the map.
     struct KeyedRead {
         std::string keyColumn;
         std::string keyParam;

@@ -28,6 +28,8 @@ struct YearQueries {
         // A 1095-B form that names a sponsor opens SponsorSQL: SPONSOR is read once per read
         // transaction (a client), not once per form.
         SponsorSQL.readKeyedOnce({"ID", "ID"});
+        // The client's row is read by id and then counted: both from one read of CLIENT.
+        ClientSQL.readKeyedOnce({"ID", "ID"});
     }
 
     // Closes each query that is open, in the order the run's clean-up states.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A small table read once into a map by its key (Query::readKeyedOnce) must find exactly the rows
-// that the engine's own `key = :value` finds, in the same order, and never rows of an earlier state
-// of the file.
+// that the engine's own `key = :value` (and any further condition) finds, in the same order, and
+// never rows of an earlier state of the file.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -73,15 +73,20 @@ TEST(KeyedReadTest, FindsWhatTheEnginesConditionFindsInItsOrder)
     const char* keys[] = {"S1", "s1", "S1 ", "", "12", "NONE", "\xE9t\xE9", "\xC9t\xC9"};
     for (bool inTransaction : {true, false}) {
         for (const char* table : kTables) {
-            Query asWritten(db, sqlOf(table));
-            Query keyed(db, sqlOf(table));
-            keyed.readKeyedOnce({"ID", "ID"});
-            std::optional<ReadTransaction> reading;
-            if (inTransaction)
-                reading.emplace(db);
-            for (const char* key : keys) {
-                const Found expected = find(asWritten, key);
-                EXPECT_EQ(find(keyed, key), expected) << table << " " << key << " " << inTransaction;
+            // The key alone, and the key with a condition that the engine checks on the key's rows.
+            for (const std::string& sql : {sqlOf(table), sqlOf(table) + " AND N <> :skip"}) {
+                Query asWritten(db, sql);
+                Query keyed(db, sql);
+                keyed.readKeyedOnce({"ID", "ID"});
+                for (Query* q : {&asWritten, &keyed})
+                    q->setParam("SKIP", "second");
+                std::optional<ReadTransaction> reading;
+                if (inTransaction)
+                    reading.emplace(db);
+                for (const char* key : keys) {
+                    const Found expected = find(asWritten, key);
+                    EXPECT_EQ(find(keyed, key), expected) << sql << " " << key << " " << inTransaction;
+                }
             }
         }
     }
