@@ -6,9 +6,11 @@
 //
 // Usage: korva-engine-floor write|list DATABASE 1095-B|1095-C
 //   list:  per client table (in the list's order) the count of qualifying forms (without any
-//          index) and the client's look-up by id and tax year (CLIENT without its index).
-//   write: the same, and for each listed client in the same read transaction: its CLIENT row and
-//          their count (for 1095-C its T94C and ALEGROUP rows), all without indexes; the stored
+//          index) and the client's look-up by id and tax year (CLIENT's ids read once without
+//          any index, then the client's rows by their ids).
+//   write: the same (CLIENT's ids read once per client table), and for each listed client in the
+//          same read transaction: CLIENT's ids again and its row by id (for 1095-C its T94C and
+//          ALEGROUP rows without indexes); the stored
 //          name of its forms table; its qualifying forms in last-name order as korva-cli reads
 //          them (the row ids through the LastName index, then each row by its id); for each form
 //          what the layout reads: the covered individuals (1095-B always, 1095-C when
@@ -167,17 +169,33 @@ std::vector<std::string> clientTables(sqlite3* db, const std::string& prefix, To
     return names;
 }
 
+using IdsByKey = std::unordered_map<std::string, std::vector<std::int64_t>>;
+
+// The row ids of a small table by its ID column, read without any index (korva-cli reads CLIENT
+// and SPONSOR so, once per read transaction).
+IdsByKey readIds(Statement& scan, Totals& totals)
+{
+    IdsByKey ids;
+    scan.reset();
+    while (scan.step()) {
+        scan.readRow(totals);
+        if (sqlite3_column_type(scan.get(), 1) == SQLITE_TEXT)
+            ids[scan.text(1)].push_back(sqlite3_column_int64(scan.get(), 0));
+    }
+    return ids;
+}
+
 struct ClientStatements {
+    Statement clientIds;
     Statement client;
-    Statement clientCount;
     Statement t94c;
     Statement aleGroup;
     Statement sponsorIds;
     Statement sponsor;
     Statement storedName;
     explicit ClientStatements(sqlite3* db)
-        : client(db, "SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID")
-        , clientCount(db, "SELECT COUNT(*) FROM (SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID)")
+        : clientIds(db, "SELECT rowid, \"ID\" FROM \"CLIENT\" NOT INDEXED")
+        , client(db, "SELECT * FROM \"CLIENT\" WHERE rowid = :KORVAKEYEDROWID")
         , t94c(db, "SELECT * FROM T94C NOT INDEXED WHERE ID = :ID")
         , aleGroup(db, "SELECT * FROM ALEGROUP NOT INDEXED WHERE CLIENTID = :ID")
         , sponsorIds(db, "SELECT rowid, ID FROM \"SPONSOR\" NOT INDEXED")
@@ -235,10 +253,15 @@ void scanColumn(sqlite3* db, const std::string& table, const std::string& column
 void writeClient(sqlite3* db, ClientStatements& s, bool c1095, const std::string& id, std::int64_t forms,
                  Totals& totals)
 {
-    s.client.bind(1, id);
-    readAll(s.client, totals);
-    s.clientCount.bind(1, id);
-    readAll(s.clientCount, totals);
+    // ClientSQL: CLIENT's ids once (the client's read transaction), then its row by id.
+    const IdsByKey clients = readIds(s.clientIds, totals);
+    if (auto found = clients.find(id); found != clients.end()) {
+        for (std::int64_t rowId : found->second) {
+            s.client.reset();
+            sqlite3_bind_int64(s.client.get(), 1, rowId);
+            readAll(s.client, totals);
+        }
+    }
     if (c1095) {
         s.t94c.bind(1, id);
         readAll(s.t94c, totals);
@@ -255,15 +278,9 @@ void writeClient(sqlite3* db, ClientStatements& s, bool c1095, const std::string
     RowsById detail(db, detailTable, " WHERE RGUID = :RGUID ORDER BY LASTNAME");
     bool keysRead = false;
     // SPONSOR's ids, read once per client (its read transaction) without any index.
-    std::unordered_map<std::string, std::vector<std::int64_t>> sponsors;
-    if (!c1095) {
-        s.sponsorIds.reset();
-        while (s.sponsorIds.step()) {
-            s.sponsorIds.readRow(totals);
-            if (sqlite3_column_type(s.sponsorIds.get(), 1) == SQLITE_TEXT)
-                sponsors[s.sponsorIds.text(1)].push_back(sqlite3_column_int64(s.sponsorIds.get(), 0));
-        }
-    }
+    IdsByKey sponsors;
+    if (!c1095)
+        sponsors = readIds(s.sponsorIds, totals);
     const int rguid = master.row().column("RGUID");
     const int selfInsured = c1095 ? master.row().column("SELFINSURED") : -1;
     const int origin = c1095 ? -1 : master.row().column("ORIGINOFPOLICY");
@@ -312,7 +329,13 @@ void run(const std::string& mode, const std::string& path, const std::string& fa
     {
         exec(db, "BEGIN");
         ClientStatements statements(db);
-        Statement clientByYear(db, "SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID AND TAXYEAR = :YEAR");
+        // The list's look-up of a client: CLIENT's ids read once per read transaction (the whole
+        // list; write --all reads each client table in a transaction of its own), then the rows of
+        // the id by their ids, kept when of the tax year, and read again in turn.
+        Statement clientByYear(db, "SELECT * FROM \"CLIENT\" WHERE rowid = :KORVAKEYEDROWID AND (TAXYEAR = :YEAR)");
+        sqlite3_bind_text(clientByYear.get(), 2, "2019", 4, SQLITE_STATIC);
+        IdsByKey listed;
+        bool listedRead = false;
         for (const std::string& table : clientTables(db, c1095 ? "T5CM" : "T5BM", totals)) {
             if (write)
                 sizeCache(db, kMaxCacheKiB);
@@ -328,13 +351,27 @@ void run(const std::string& mode, const std::string& path, const std::string& fa
             if (forms <= 0)
                 continue;
             const std::string id = table.substr(4);
-            clientByYear.bind(1, id);
-            sqlite3_bind_text(clientByYear.get(), 2, "2019", 4, SQLITE_STATIC);
-            int found = 0;
-            while (clientByYear.step()) {
-                clientByYear.readRow(totals);
-                ++found;
+            if (write || !listedRead) {
+                listed = readIds(statements.clientIds, totals);
+                listedRead = true;
             }
+            std::vector<std::int64_t> kept;
+            if (auto candidates = listed.find(id); candidates != listed.end()) {
+                for (std::int64_t rowId : candidates->second) {
+                    clientByYear.reset();
+                    sqlite3_bind_int64(clientByYear.get(), 1, rowId);
+                    if (clientByYear.step()) {
+                        kept.push_back(rowId);
+                        clientByYear.reset();
+                    }
+                }
+            }
+            for (std::int64_t rowId : kept) {
+                clientByYear.reset();
+                sqlite3_bind_int64(clientByYear.get(), 1, rowId);
+                readAll(clientByYear, totals);
+            }
+            const std::size_t found = kept.size();
             if (found == 1 && write)
                 writeClient(db, statements, c1095, id, forms, totals);
         }
