@@ -140,6 +140,9 @@ struct Query::Impl {
     bool keyRowsUsable = false;
     const std::vector<std::int64_t>* keyedIds = nullptr; // the rows of the open keyed read
     std::vector<std::int64_t> keyedMatched;              // the key's rows that the other conditions keep
+    std::string keyedSql;                                // the text that the parts below were worked out from
+    bool keyedValid = false;
+    std::string keyedTable, keyedMore, keyedFetch;
     std::size_t keyedAt = 0;
     bool onRow = false;
     int recNo = 0;
@@ -413,15 +416,25 @@ struct Query::Impl {
     // The keyed read of the open (readKeyedOnce): false when the text or the table does not allow it.
     bool openKeyed()
     {
-        std::string table, more;
-        if (!keyedText(table, more))
+        // The text's parts are worked out once per text (SponsorSQL opens once per form).
+        if (sql != keyedSql) {
+            keyedSql.clear();
+            keyedValid = keyedText(keyedTable, keyedMore);
+            if (keyedValid) {
+                keyedFetch = "SELECT * FROM " + QuotedIdentifier(keyedTable) +
+                             " WHERE rowid = :" + std::string(kKeyedRowIdParam);
+                if (!keyedMore.empty())
+                    keyedFetch += " AND (" + keyedMore + ")";
+                keyedFetch = MakeFinalSql(keyedFetch, std::nullopt).text;
+            }
+            keyedSql = sql;
+        }
+        if (!keyedValid)
             return false;
+        const std::string& table = keyedTable;
+        const std::string& more = keyedMore;
+        const std::string& fetchText = keyedFetch;
         source = table;
-        std::string fetchText =
-            "SELECT * FROM " + QuotedIdentifier(table) + " WHERE rowid = :" + std::string(kKeyedRowIdParam);
-        if (!more.empty())
-            fetchText += " AND (" + more + ")";
-        fetchText = MakeFinalSql(fetchText, std::nullopt).text;
         const std::uint64_t reading = database().readingNumber();
         if (reading == 0 || reading != keyRowsReading || keyRowsTable != table) {
             prepared(fetchText, table); // the table is a plain table with row ids
@@ -592,6 +605,8 @@ void Query::readKeyedOnce(KeyedRead read)
     if (now && now->keyColumn == read.keyColumn && now->keyParam == read.keyParam)
         return; // the map read in this transaction stays
     m_impl->keyedRead = std::move(read);
+    m_impl->keyedSql.clear();
+    m_impl->keyedValid = false;
     m_impl->keyRowsTable.clear();
     m_impl->keyRowsReading = 0;
 }
