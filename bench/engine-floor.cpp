@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The engine's floor for the benchmark: exactly the statements that korva-cli runs, on the same
 // file with the same key and the same engine settings, every value of every row read, nothing
-// written. What korva-cli costs beyond this is its own work: finding fields, building and
-// writing lines, saving files.
+// written. What korva-cli costs beyond this is its own work: finding fields, checking the rows an
+// index gave, building and writing lines, saving files.
 //
 // Usage: korva-engine-floor write|list DATABASE 1095-B|1095-C
-//   list:  per client table (in the list's order) the count of qualifying forms and the client's
-//          look-up by id and tax year.
-//   write: the same, and for each listed client in the same read transaction its CLIENT row (for
-//          1095-C its T94C and ALEGROUP rows), its qualifying forms in last-name order and for
-//          each form what the layout reads: the covered individuals (1095-B always, 1095-C when
-//          self-insured) and the sponsor (1095-B, origin "A" or "B").
+//   list:  per client table (in the list's order) the count of qualifying forms (without any
+//          index) and the client's look-up by id and tax year (CLIENT's ids read once without
+//          any index, then the client's rows by their ids).
+//   write: the same (CLIENT's ids read once per client table), and for each listed client in the
+//          same read transaction: CLIENT's ids again and its row by id (for 1095-C its T94C and
+//          ALEGROUP rows without indexes); the stored
+//          name of its forms table; its qualifying forms in last-name order as korva-cli reads
+//          them (the row ids through the LastName index, then each row by its id); for each form
+//          what the layout reads: the covered individuals (1095-B always, 1095-C when
+//          self-insured) the same way (row ids through the index, each row by its id), and for
+//          1095-B forms of origin "A" or "B" the sponsor by its row id. Once per client: the
+//          plans of the two indexed statements, the covered individuals' keys read without any
+//          index, and SPONSOR's ids read without any index (1095-B).
 // Prints the number of rows and values read to standard error.
 
 #include <algorithm>
@@ -19,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sqlcipher/sqlite3.h>
@@ -161,16 +169,38 @@ std::vector<std::string> clientTables(sqlite3* db, const std::string& prefix, To
     return names;
 }
 
+using IdsByKey = std::unordered_map<std::string, std::vector<std::int64_t>>;
+
+// The row ids of a small table by its ID column, read without any index (korva-cli reads CLIENT
+// and SPONSOR so, once per read transaction).
+IdsByKey readIds(Statement& scan, Totals& totals)
+{
+    IdsByKey ids;
+    scan.reset();
+    while (scan.step()) {
+        scan.readRow(totals);
+        if (sqlite3_column_type(scan.get(), 1) == SQLITE_TEXT)
+            ids[scan.text(1)].push_back(sqlite3_column_int64(scan.get(), 0));
+    }
+    return ids;
+}
+
 struct ClientStatements {
+    Statement clientIds;
     Statement client;
     Statement t94c;
     Statement aleGroup;
+    Statement sponsorIds;
     Statement sponsor;
+    Statement storedName;
     explicit ClientStatements(sqlite3* db)
-        : client(db, "SELECT * FROM CLIENT WHERE ID = :ID")
-        , t94c(db, "SELECT * FROM T94C WHERE ID = :ID")
-        , aleGroup(db, "SELECT * FROM ALEGROUP WHERE CLIENTID = :ID")
-        , sponsor(db, "SELECT * FROM SPONSOR WHERE ID = :ID")
+        : clientIds(db, "SELECT rowid, \"ID\" FROM \"CLIENT\" NOT INDEXED")
+        , client(db, "SELECT * FROM \"CLIENT\" WHERE rowid = :KORVAKEYEDROWID")
+        , t94c(db, "SELECT * FROM T94C NOT INDEXED WHERE ID = :ID")
+        , aleGroup(db, "SELECT * FROM ALEGROUP NOT INDEXED WHERE CLIENTID = :ID")
+        , sponsorIds(db, "SELECT rowid, ID FROM \"SPONSOR\" NOT INDEXED")
+        , sponsor(db, "SELECT * FROM \"SPONSOR\" WHERE rowid = ?1")
+        , storedName(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
     {}
 };
 
@@ -180,38 +210,101 @@ void readAll(Statement& statement, Totals& totals)
         statement.readRow(totals);
 }
 
+// An indexed statement as korva-cli runs it: its plan asked once, the row ids in its order, each
+// row then read from the table by its id.
+class RowsById {
+public:
+    RowsById(sqlite3* db, const std::string& table, const std::string& rest)
+        : m_ids(db, "SELECT rowid FROM " + table + rest)
+        , m_fetch(db, "SELECT * FROM " + table + " WHERE rowid = ?1")
+    {
+        Statement plan(db, "EXPLAIN QUERY PLAN SELECT rowid FROM " + table + rest);
+        while (plan.step())
+            sqlite3_column_text(plan.get(), 3);
+    }
+    Statement& ids() { return m_ids; }
+    // Steps to the next row id and reads the row; false at the end.
+    bool next(Totals& totals)
+    {
+        if (!m_ids.step())
+            return false;
+        m_fetch.reset();
+        sqlite3_bind_int64(m_fetch.get(), 1, sqlite3_column_int64(m_ids.get(), 0));
+        if (!m_fetch.step())
+            throw std::runtime_error("a row id without its row");
+        m_fetch.readRow(totals);
+        return true;
+    }
+    const Statement& row() const { return m_fetch; }
+
+private:
+    Statement m_ids;
+    Statement m_fetch;
+};
+
+// Every value of one column of a table, read without any index (korva-cli counts the covered
+// individuals per key this way, once per client).
+void scanColumn(sqlite3* db, const std::string& table, const std::string& column, Totals& totals)
+{
+    Statement scan(db, "SELECT " + quoted(column) + " FROM " + table + " NOT INDEXED");
+    readAll(scan, totals);
+}
+
 void writeClient(sqlite3* db, ClientStatements& s, bool c1095, const std::string& id, std::int64_t forms,
                  Totals& totals)
 {
-    s.client.bind(1, id);
-    readAll(s.client, totals);
+    // ClientSQL: CLIENT's ids once (the client's read transaction), then its row by id.
+    const IdsByKey clients = readIds(s.clientIds, totals);
+    if (auto found = clients.find(id); found != clients.end()) {
+        for (std::int64_t rowId : found->second) {
+            s.client.reset();
+            sqlite3_bind_int64(s.client.get(), 1, rowId);
+            readAll(s.client, totals);
+        }
+    }
     if (c1095) {
         s.t94c.bind(1, id);
         readAll(s.t94c, totals);
         s.aleGroup.bind(1, id);
         readAll(s.aleGroup, totals);
     }
+    const std::string masterName = (c1095 ? "T5CM" : "T5BM") + id;
+    s.storedName.bind(1, masterName);
+    readAll(s.storedName, totals);
     sizeCache(db, forms * kCacheBytesPerForm / 1024);
-    Statement master(db, "SELECT * FROM " + quoted((c1095 ? "T5CM" : "T5BM") + id) +
-                             " WHERE (mag=1) AND (Void=0) AND (State=:REPORTINGSTATE) ORDER BY LASTNAME");
-    Statement detail(db, "SELECT * FROM " + quoted((c1095 ? "T5CD" : "T5BD") + id) +
-                             " WHERE RGUID = :RGUID ORDER BY LASTNAME");
-    const int rguid = master.column("RGUID");
-    const int selfInsured = c1095 ? master.column("SELFINSURED") : -1;
-    const int origin = c1095 ? -1 : master.column("ORIGINOFPOLICY");
-    const int sponsorId = c1095 ? -1 : master.column("SPONSORID");
-    master.bind(1, "DC");
-    while (master.step()) {
-        master.readRow(totals);
-        if (!c1095 || sqlite3_column_int64(master.get(), selfInsured) != 0) {
-            detail.bind(1, master.text(rguid));
-            readAll(detail, totals);
+    RowsById master(db, quoted(masterName),
+                    " WHERE (mag=1) AND (Void=0) AND (State=:REPORTINGSTATE) ORDER BY LASTNAME");
+    const std::string detailTable = quoted((c1095 ? "T5CD" : "T5BD") + id);
+    RowsById detail(db, detailTable, " WHERE RGUID = :RGUID ORDER BY LASTNAME");
+    bool keysRead = false;
+    // SPONSOR's ids, read once per client (its read transaction) without any index.
+    IdsByKey sponsors;
+    if (!c1095)
+        sponsors = readIds(s.sponsorIds, totals);
+    const int rguid = master.row().column("RGUID");
+    const int selfInsured = c1095 ? master.row().column("SELFINSURED") : -1;
+    const int origin = c1095 ? -1 : master.row().column("ORIGINOFPOLICY");
+    const int sponsorId = c1095 ? -1 : master.row().column("SPONSORID");
+    master.ids().bind(1, "DC");
+    while (master.next(totals)) {
+        if (!c1095 || sqlite3_column_int64(master.row().get(), selfInsured) != 0) {
+            detail.ids().bind(1, master.row().text(rguid));
+            while (detail.next(totals)) {
+            }
+            if (!keysRead) {
+                scanColumn(db, detailTable, "RGUID", totals);
+                keysRead = true;
+            }
         }
         if (!c1095) {
-            const std::string code = master.text(origin);
+            const std::string code = master.row().text(origin);
             if (code == "A" || code == "B") {
-                s.sponsor.bind(1, master.text(sponsorId));
-                readAll(s.sponsor, totals);
+                auto found = sponsors.find(master.row().text(sponsorId));
+                if (found != sponsors.end() && found->second.size() == 1) {
+                    s.sponsor.reset();
+                    sqlite3_bind_int64(s.sponsor.get(), 1, found->second.front());
+                    readAll(s.sponsor, totals);
+                }
             }
         }
     }
@@ -236,12 +329,18 @@ void run(const std::string& mode, const std::string& path, const std::string& fa
     {
         exec(db, "BEGIN");
         ClientStatements statements(db);
-        Statement clientByYear(db, "SELECT * FROM CLIENT WHERE ID = :ID AND TAXYEAR = :YEAR");
+        // The list's look-up of a client: CLIENT's ids read once per read transaction (the whole
+        // list; write --all reads each client table in a transaction of its own), then the rows of
+        // the id by their ids, kept when of the tax year, and read again in turn.
+        Statement clientByYear(db, "SELECT * FROM \"CLIENT\" WHERE rowid = :KORVAKEYEDROWID AND (TAXYEAR = :YEAR)");
+        sqlite3_bind_text(clientByYear.get(), 2, "2019", 4, SQLITE_STATIC);
+        IdsByKey listed;
+        bool listedRead = false;
         for (const std::string& table : clientTables(db, c1095 ? "T5CM" : "T5BM", totals)) {
             if (write)
                 sizeCache(db, kMaxCacheKiB);
             Statement counter(db, "SELECT COUNT(*) AS R FROM " + quoted(table) +
-                                      " WHERE (mag=1) AND (Void=0) AND (State=:STATE)");
+                                      " NOT INDEXED WHERE (mag=1) AND (Void=0) AND (State=:STATE)");
             counter.bind(1, "DC");
             std::int64_t forms = 0;
             if (counter.step()) {
@@ -252,13 +351,27 @@ void run(const std::string& mode, const std::string& path, const std::string& fa
             if (forms <= 0)
                 continue;
             const std::string id = table.substr(4);
-            clientByYear.bind(1, id);
-            sqlite3_bind_text(clientByYear.get(), 2, "2019", 4, SQLITE_STATIC);
-            int found = 0;
-            while (clientByYear.step()) {
-                clientByYear.readRow(totals);
-                ++found;
+            if (write || !listedRead) {
+                listed = readIds(statements.clientIds, totals);
+                listedRead = true;
             }
+            std::vector<std::int64_t> kept;
+            if (auto candidates = listed.find(id); candidates != listed.end()) {
+                for (std::int64_t rowId : candidates->second) {
+                    clientByYear.reset();
+                    sqlite3_bind_int64(clientByYear.get(), 1, rowId);
+                    if (clientByYear.step()) {
+                        kept.push_back(rowId);
+                        clientByYear.reset();
+                    }
+                }
+            }
+            for (std::int64_t rowId : kept) {
+                clientByYear.reset();
+                sqlite3_bind_int64(clientByYear.get(), 1, rowId);
+                readAll(clientByYear, totals);
+            }
+            const std::size_t found = kept.size();
             if (found == 1 && write)
                 writeClient(db, statements, c1095, id, forms, totals);
         }

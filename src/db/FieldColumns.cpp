@@ -1,11 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "db/FieldColumns.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "util/Text.h"
 
 namespace korva {
+
+namespace {
+std::size_t nextFieldNumber()
+{
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+} // namespace
+
+Field::Field(std::string_view name)
+    : m_name(name)
+    , m_number(nextFieldNumber())
+{}
+
+int FieldColumns::keep(const Field& field)
+{
+    if (field.number() >= m_byNumber.size())
+        m_byNumber.resize(field.number() + 1, kNotLookedUp);
+    const int column = lookUp(field.name());
+    m_byNumber[field.number()] = column;
+    return column;
+}
 
 std::size_t FieldColumns::NoCaseHash::operator()(std::string_view name) const noexcept
 {

@@ -3,6 +3,8 @@
 
 // The columns of one prepared statement's result, found by field name. A field is read about
 // two hundred times per I line: a read finds its column without allocating or copying its name.
+// The builders name their fields once, as Field values: each statement then keeps the column of
+// every Field in a table indexed by the Field's number, and a read is an index into that table.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,19 @@
 
 namespace korva {
 
+// A field name given a number of its own when it is made (once, at start-up: the builders keep
+// theirs as constants). Two Fields of one name are two numbers for the same column.
+class Field {
+public:
+    explicit Field(std::string_view name);
+    const std::string& name() const { return m_name; }
+    std::size_t number() const { return m_number; }
+
+private:
+    std::string m_name;
+    std::size_t m_number;
+};
+
 class FieldColumns {
 public:
     // A column of the result under the engine's name for it; of two columns of one name (in any
@@ -22,6 +37,14 @@ public:
     // The field's column, or -1 when the result has no field of that name. Inline: it runs for
     // every field read.
     int find(std::string_view field);
+    // The same for a Field: its column is looked up by name at the statement's first read of it,
+    // then kept by its number.
+    int find(const Field& field)
+    {
+        if (field.number() < m_byNumber.size() && m_byNumber[field.number()] != kNotLookedUp)
+            return m_byNumber[field.number()];
+        return keep(field);
+    }
 
 private:
     // Field names are matched as the engine matches them: ASCII letters without regard to case. The
@@ -50,6 +73,10 @@ private:
     static constexpr std::size_t kMaxKnownName = 16;
 
     int lookUp(std::string_view field) const;
+    int keep(const Field& field);
+
+    static constexpr int kNotLookedUp = -2;
+    std::vector<int> m_byNumber; // a Field's number -> its column, -1 when the result lacks it
 
     std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> m_columns; // upper-case field name -> column
     // A statement's columns never change: each spelling of a name is looked up once, and its

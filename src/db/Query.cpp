@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "db/DbError.h"
 #include "db/FieldColumns.h"
@@ -23,15 +24,75 @@ namespace {
 constexpr std::size_t kMaxKeptStatements = 8;
 // What messages call a query whose table is not known.
 constexpr std::string_view kNoTable = "the query";
+// The row id of a keyed read's row (readKeyedOnce), bound by the query itself.
+constexpr std::string_view kKeyedRowIdParam = "KORVAKEYEDROWID";
 
 std::string orNoTable(const std::string& table) { return table.empty() ? std::string(kNoTable) : table; }
 
-// The stored bytes of a value as text. A NULL reads as no text at all: the engine gives a null
-// pointer and 0 bytes for it.
-std::string columnText(sqlite3_stmt* s, int col)
+// The stored bytes of a value as text, in the engine's row. A NULL reads as no text at all: the
+// engine gives a null pointer and 0 bytes for it.
+std::string_view columnView(sqlite3_stmt* s, int col)
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+    return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col))};
+}
+
+// The typed reads' conversions of a stored value by its storage class (never NULL); nothing when
+// the value cannot be read as asked.
+std::optional<bool> booleanOf(sqlite3_stmt* s, int col, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, col) != 0;
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, col) != 0.0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> integerOf(sqlite3_stmt* s, int col, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, col);
+    case SQLITE_FLOAT: {
+        // A whole number stored as REAL reads as that number; a fraction is not an integer.
+        const double v = sqlite3_column_double(s, col);
+        if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
+            return static_cast<std::int64_t>(v);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Amount> currencyOf(sqlite3_stmt* s, int col, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER: {
+        std::int64_t scaled;
+        if (__builtin_mul_overflow(sqlite3_column_int64(s, col), std::int64_t{10000}, &scaled))
+            return std::nullopt;
+        return Amount::fromTenThousandths(scaled);
+    }
+    case SQLITE_FLOAT:
+        return AmountFromCurrency(sqlite3_column_double(s, col));
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Date> dateOf(sqlite3_stmt* s, int col, int type)
+{
+    if (type != SQLITE_TEXT)
+        return std::nullopt;
+    const std::string_view text = columnView(s, col);
+    // An empty date text is a date field the product left blank: no value, like NULL.
+    if (text.empty())
+        return Date{};
+    return ParseStoredDate(text);
 }
 
 std::string shown(std::string_view value) { return "\"" + Echoed(value) + "\""; }
@@ -72,6 +133,17 @@ struct Query::Impl {
     rowcheck::KeyCounts keyCounts; // of keyCountsTable, in read transaction keyCountsReading
     std::string keyCountsTable;
     std::uint64_t keyCountsReading = 0;
+    std::optional<Query::KeyedRead> keyedRead;
+    rowcheck::KeyRows keyRows; // of keyRowsTable, in read transaction keyRowsReading
+    std::string keyRowsTable;
+    std::uint64_t keyRowsReading = 0;
+    bool keyRowsUsable = false;
+    const std::vector<std::int64_t>* keyedIds = nullptr; // the rows of the open keyed read
+    std::vector<std::int64_t> keyedMatched;              // the key's rows that the other conditions keep
+    std::string keyedSql;                                // the text that the parts below were worked out from
+    bool keyedValid = false;
+    std::string keyedTable, keyedMore, keyedFetch;
+    std::size_t keyedAt = 0;
     bool onRow = false;
     int recNo = 0;
     int count = -1;
@@ -262,6 +334,8 @@ struct Query::Impl {
     {
         for (int i = 1, n = sqlite3_bind_parameter_count(s); i <= n; ++i) {
             const char* name = sqlite3_bind_parameter_name(s, i);
+            if (name && name + 1 == kKeyedRowIdParam)
+                continue; // bound row by row
             auto it = name ? params.find(name + 1) : params.end();
             if (it == params.end())
                 throw DbError("the parameter " + std::string(name ? name : "?") + " of the query on " + source +
@@ -309,6 +383,131 @@ struct Query::Impl {
         checkRowCount(query);
     }
 
+    // The parts of a keyed read's text: "SELECT * FROM <table> NOT INDEXED WHERE <key> = :<param>",
+    // then optionally " AND <more conditions>", which the engine checks on each row the key finds.
+    // False for any other text.
+    bool keyedText(std::string& table, std::string& more) const
+    {
+        table = TableAfterFrom(sql);
+        if (table.empty())
+            return false;
+        const std::string head =
+            "SELECT * FROM " + table + " NOT INDEXED WHERE " + keyedRead->keyColumn + " = :" + keyedRead->keyParam;
+        const std::string_view text = sql;
+        if (text.size() < head.size() || !EqualsNoCase(text.substr(0, head.size()), head))
+            return false;
+        std::string_view tail = text.substr(head.size());
+        more.clear();
+        if (tail.empty())
+            return true;
+        constexpr std::string_view kAnd = " AND ";
+        if (tail.size() <= kAnd.size() || !EqualsNoCase(tail.substr(0, kAnd.size()), kAnd))
+            return false;
+        tail.remove_prefix(kAnd.size());
+        const std::string upper = UpperAZ(tail);
+        for (std::string_view word : {"SELECT", "ORDER", "GROUP", "LIMIT", "UNION", ";"}) {
+            if (upper.find(word) != std::string::npos)
+                return false;
+        }
+        more.assign(tail);
+        return true;
+    }
+
+    // The keyed read of the open (readKeyedOnce): false when the text or the table does not allow it.
+    bool openKeyed()
+    {
+        // The text's parts are worked out once per text (SponsorSQL opens once per form).
+        if (sql != keyedSql) {
+            keyedSql.clear();
+            keyedValid = keyedText(keyedTable, keyedMore);
+            if (keyedValid) {
+                keyedFetch = "SELECT * FROM " + QuotedIdentifier(keyedTable) +
+                             " WHERE rowid = :" + std::string(kKeyedRowIdParam);
+                if (!keyedMore.empty())
+                    keyedFetch += " AND (" + keyedMore + ")";
+                keyedFetch = MakeFinalSql(keyedFetch, std::nullopt).text;
+            }
+            keyedSql = sql;
+        }
+        if (!keyedValid)
+            return false;
+        const std::string& table = keyedTable;
+        const std::string& more = keyedMore;
+        const std::string& fetchText = keyedFetch;
+        source = table;
+        const std::uint64_t reading = database().readingNumber();
+        if (reading == 0 || reading != keyRowsReading || keyRowsTable != table) {
+            prepared(fetchText, table); // the table is a plain table with row ids
+            const rowcheck::ColumnRules rules = rowcheck::RulesOf(database().handle(), table, keyedRead->keyColumn);
+            keyRowsUsable = rules.checkable();
+            if (keyRowsUsable)
+                keyRows.load(database(), QuotedIdentifier(table), QuotedIdentifier(keyedRead->keyColumn),
+                             rules.collation);
+            keyRowsTable = table;
+            keyRowsReading = reading;
+        }
+        if (!keyRowsUsable)
+            return false;
+        PreparedQuery& fetch = prepared(fetchText, table);
+        auto key = params.find(UpperAZ(keyedRead->keyParam));
+        if (key == params.end())
+            throw DbError("the parameter :" + keyedRead->keyParam + " of the query on " + source + " has no value");
+        current = &fetch;
+        bind(fetch.statement.get());
+        const std::vector<std::int64_t>& candidates = keyRows.rowsOf(key->second);
+        keyedIds = &candidates;
+        if (!more.empty()) {
+            // The rows of the key that the other conditions keep.
+            keyedMatched.clear();
+            for (std::int64_t id : candidates) {
+                if (readKeyedRow(id))
+                    keyedMatched.push_back(id);
+            }
+            keyedIds = &keyedMatched;
+        }
+        keyedAt = 0;
+        stepKeyed();
+        return true;
+    }
+
+    // Reads the row of this id if the text's conditions keep it.
+    bool readKeyedRow(std::int64_t id)
+    {
+        sqlite3_stmt* s = current->statement.get();
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, keyedRowIdName().c_str()), id);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        return false;
+    }
+
+    static const std::string& keyedRowIdName()
+    {
+        static const std::string name = ":" + std::string(kKeyedRowIdParam);
+        return name;
+    }
+
+    // The next row of the keyed read, by its id.
+    void stepKeyed()
+    {
+        onRow = false;
+        if (keyedAt >= keyedIds->size()) {
+            sqlite3_reset(current->statement.get());
+            return;
+        }
+        if (readKeyedRow((*keyedIds)[keyedAt++])) {
+            onRow = true;
+            ++recNo;
+            return;
+        }
+        // The row was there, and kept, when it was read before in this same transaction.
+        throw rowcheck::DamagedIndex({}, current->table, database().fileName());
+    }
+
     void requireOpen() const
     {
         if (!current)
@@ -321,17 +520,30 @@ struct Query::Impl {
         requireOpen();
         const int col = current->columns.find(field);
         if (col < 0)
-            throw DbError(Echoed(source) + " in " + db->fileName() + " has no field " + Echoed(field));
+            noField(field);
         return col;
+    }
+
+    int column(const Field& field) const
+    {
+        requireOpen();
+        const int col = current->columns.find(field);
+        if (col < 0)
+            noField(field.name());
+        return col;
+    }
+
+    [[noreturn]] void noField(std::string_view field) const
+    {
+        throw DbError(Echoed(source) + " in " + db->fileName() + " has no field " + Echoed(field));
     }
 
     // The skeleton of the typed reads: with no row, or a field that holds no value (NULL), the
     // zero value of the type; otherwise the conversion of the stored value by its storage class,
     // and a DbError naming the field and the value when the conversion gives none.
     template <typename T, typename Convert>
-    T read(std::string_view field, const char* kind, Convert convert) const
+    T read(int col, std::string_view field, const char* kind, Convert convert) const
     {
-        const int col = column(field);
         if (!onRow)
             return T{};
         sqlite3_stmt* s = row();
@@ -386,12 +598,32 @@ void Query::checkRows(RowChecks checks)
     m_impl->forgetPrepared();
 }
 
+void Query::readKeyedOnce(KeyedRead read)
+{
+    close();
+    const std::optional<KeyedRead>& now = m_impl->keyedRead;
+    if (now && now->keyColumn == read.keyColumn && now->keyParam == read.keyParam)
+        return; // the map read in this transaction stays
+    m_impl->keyedRead = std::move(read);
+    m_impl->keyedSql.clear();
+    m_impl->keyedValid = false;
+    m_impl->keyRowsTable.clear();
+    m_impl->keyRowsReading = 0;
+}
+
 void Query::setParam(std::string_view name, std::string value) { m_impl->params[UpperAZ(name)] = std::move(value); }
 
 void Query::open()
 {
     close();
     Impl& d = *m_impl;
+    try {
+        if (d.keyedRead && d.openKeyed())
+            return;
+    } catch (...) {
+        close();
+        throw;
+    }
     PreparedQuery& prepared = d.preparedForOpen();
     d.bind(prepared.statement.get());
     d.current = &prepared;
@@ -412,6 +644,7 @@ void Query::close() noexcept
             sqlite3_reset(d.current->fetch.get());
     }
     d.current = nullptr;
+    d.keyedIds = nullptr;
     d.onRow = false;
     d.recNo = 0;
     d.count = -1;
@@ -424,6 +657,8 @@ int Query::recordCount()
     Impl& d = *m_impl;
     if (!d.current)
         return 0;
+    if (d.keyedIds)
+        return static_cast<int>(d.keyedIds->size());
     if (d.count < 0 && d.keyCounted())
         d.count = static_cast<int>(d.keyedCount());
     if (d.count < 0) {
@@ -457,8 +692,13 @@ void Query::first()
     // running the query again would only sort the same rows again.
     if (d.onRow && d.recNo == 1)
         return;
-    sqlite3_reset(d.current->statement.get());
     d.recNo = 0;
+    if (d.keyedIds) {
+        d.keyedAt = 0;
+        d.stepKeyed();
+        return;
+    }
+    sqlite3_reset(d.current->statement.get());
     d.step(*this);
 }
 
@@ -468,7 +708,10 @@ void Query::next()
     d.requireOpen();
     if (!d.onRow)
         return;
-    d.step(*this); // past the last row the number stays on the last one
+    if (d.keyedIds)
+        d.stepKeyed();
+    else
+        d.step(*this); // past the last row the number stays on the last one
 }
 
 bool Query::eof() const { return !m_impl->onRow; }
@@ -478,73 +721,55 @@ std::string Query::asText(std::string_view field) const
     // Every stored value reads as text (a number as its decimal text), a NULL as empty text: no
     // conversion can fail, and no storage class is asked for.
     const int col = m_impl->column(field);
-    return m_impl->onRow ? columnText(m_impl->row(), col) : std::string();
+    return m_impl->onRow ? std::string(columnView(m_impl->row(), col)) : std::string();
+}
+
+std::string Query::asText(const Field& field) const { return std::string(textView(field)); }
+
+std::string_view Query::textView(const Field& field) const
+{
+    const int col = m_impl->column(field);
+    return m_impl->onRow ? columnView(m_impl->row(), col) : std::string_view();
 }
 
 bool Query::asBoolean(std::string_view field) const
 {
-    return m_impl->read<bool>(field, "a boolean", [](sqlite3_stmt* s, int col, int type) -> std::optional<bool> {
-        switch (type) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(s, col) != 0;
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(s, col) != 0.0;
-        default:
-            return std::nullopt;
-        }
-    });
+    return m_impl->read<bool>(m_impl->column(field), field, "a boolean", booleanOf);
+}
+
+bool Query::asBoolean(const Field& field) const
+{
+    return m_impl->read<bool>(m_impl->column(field), field.name(), "a boolean", booleanOf);
 }
 
 std::int64_t Query::asInteger(std::string_view field) const
 {
-    return m_impl->read<std::int64_t>(
-        field, "an integer", [](sqlite3_stmt* s, int col, int type) -> std::optional<std::int64_t> {
-            switch (type) {
-            case SQLITE_INTEGER:
-                return sqlite3_column_int64(s, col);
-            case SQLITE_FLOAT: {
-                // A whole number stored as REAL reads as that number; a fraction is not an integer.
-                const double v = sqlite3_column_double(s, col);
-                if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
-                    return static_cast<std::int64_t>(v);
-                return std::nullopt;
-            }
-            default:
-                return std::nullopt;
-            }
-        });
+    return m_impl->read<std::int64_t>(m_impl->column(field), field, "an integer", integerOf);
+}
+
+std::int64_t Query::asInteger(const Field& field) const
+{
+    return m_impl->read<std::int64_t>(m_impl->column(field), field.name(), "an integer", integerOf);
 }
 
 Amount Query::asCurrency(std::string_view field) const
 {
-    return m_impl->read<Amount>(
-        field, "a currency amount", [](sqlite3_stmt* s, int col, int type) -> std::optional<Amount> {
-            switch (type) {
-            case SQLITE_INTEGER: {
-                std::int64_t scaled;
-                if (__builtin_mul_overflow(sqlite3_column_int64(s, col), std::int64_t{10000}, &scaled))
-                    return std::nullopt;
-                return Amount::fromTenThousandths(scaled);
-            }
-            case SQLITE_FLOAT:
-                return AmountFromCurrency(sqlite3_column_double(s, col));
-            default:
-                return std::nullopt;
-            }
-        });
+    return m_impl->read<Amount>(m_impl->column(field), field, "a currency amount", currencyOf);
+}
+
+Amount Query::asCurrency(const Field& field) const
+{
+    return m_impl->read<Amount>(m_impl->column(field), field.name(), "a currency amount", currencyOf);
 }
 
 Date Query::asDate(std::string_view field) const
 {
-    return m_impl->read<Date>(field, "a date", [](sqlite3_stmt* s, int col, int type) -> std::optional<Date> {
-        if (type != SQLITE_TEXT)
-            return std::nullopt;
-        const std::string text = columnText(s, col);
-        // An empty date text is a date field the product left blank: no value, like NULL.
-        if (text.empty())
-            return Date{};
-        return ParseStoredDate(text);
-    });
+    return m_impl->read<Date>(m_impl->column(field), field, "a date", dateOf);
+}
+
+Date Query::asDate(const Field& field) const
+{
+    return m_impl->read<Date>(m_impl->column(field), field.name(), "a date", dateOf);
 }
 
 void Query::releaseStatements() noexcept

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/FieldColumns.h"
 #include "util/Amount.h"
 #include "util/Date.h"
 
@@ -54,6 +55,20 @@ public:
     };
     void checkRows(RowChecks checks);
 
+    // A query "SELECT * FROM <table> NOT INDEXED WHERE <keyColumn> = :<keyParam>", optionally
+    // followed by " AND <more conditions>", on a small table that is opened once per form or per
+    // client table (the sponsors, the client list's CLIENT rows): the table is read once per read
+    // transaction into a map from the key column's values to row ids, and open() reads the key's
+    // rows by their ids, in the same order, the engine checking the other conditions on each. Only
+    // where the map finds exactly the rows the engine would (a text column under the binary or
+    // NOCASE collation, a table with row ids, a text of this form); otherwise the query runs as
+    // written. Asking again for the same key keeps the map.
+    struct KeyedRead {
+        std::string keyColumn;
+        std::string keyParam;
+    };
+    void readKeyedOnce(KeyedRead read);
+
     // Runs the query and stands on its first row. Opening an open query runs it again with the
     // current values (never a stale result). Prepared statements are kept per final SQL text,
     // so reopening with other values does not prepare again.
@@ -79,6 +94,17 @@ public:
     std::int64_t asInteger(std::string_view field) const;
     Amount asCurrency(std::string_view field) const;
     Date asDate(std::string_view field) const;
+
+    // The same reads by a Field: its column is found once per prepared statement and kept, so a
+    // read is an index into the row (the builders read every field of every line this way).
+    std::string asText(const Field& field) const;
+    bool asBoolean(const Field& field) const;
+    std::int64_t asInteger(const Field& field) const;
+    Amount asCurrency(const Field& field) const;
+    Date asDate(const Field& field) const;
+    // The stored bytes of the field as asText gives them, without a copy: a view into the engine's
+    // row, valid until the query moves to another row, is run again or closed.
+    std::string_view textView(const Field& field) const;
 
 private:
     friend class YearDatabase;

@@ -173,6 +173,36 @@ std::uint64_t KeyCounts::hash(std::string_view key) const
     return h;
 }
 
+void KeyRows::load(YearDatabase& db, const std::string& quotedTable, const std::string& column, Collation collation)
+{
+    m_collation = collation;
+    m_rows.clear();
+    const sqlite::StatementPtr scan = db.prepare("SELECT rowid, " + column + " FROM " + quotedTable + " NOT INDEXED");
+    int rc;
+    while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
+        // Only text can equal the text of the query's parameter.
+        if (sqlite3_column_type(scan.get(), 1) == SQLITE_TEXT)
+            m_rows[keyOf(textOf(scan.get(), 1))].push_back(sqlite3_column_int64(scan.get(), 0));
+    }
+    if (rc != SQLITE_DONE)
+        sqlite::ThrowError(db.openHandle(), rc, db.fileName());
+}
+
+const std::vector<std::int64_t>& KeyRows::rowsOf(std::string_view key) const
+{
+    static const std::vector<std::int64_t> none;
+    auto it = m_rows.find(keyOf(key));
+    return it == m_rows.end() ? none : it->second;
+}
+
+std::string KeyRows::keyOf(std::string_view value) const
+{
+    std::string key(value);
+    if (m_collation == Collation::NoCase)
+        std::transform(key.begin(), key.end(), key.begin(), foldAscii);
+    return key;
+}
+
 DbError DamagedIndex(const std::string& index, const std::string& table, const std::string& file)
 {
     const std::string what =

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,20 @@ private:
     std::uint64_t hash(std::string_view key) const;
     Collation m_collation = Collation::Binary;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_counts; // sorted by hash
+};
+
+// The row ids of a small table by the value of one text column, from one read of the whole table
+// without any index, in the order of their ids (the order of that read). A key finds the rows
+// that `column = key` finds: text values equal under the column's collation (folded for NOCASE).
+class KeyRows {
+public:
+    void load(YearDatabase& db, const std::string& quotedTable, const std::string& column, Collation collation);
+    const std::vector<std::int64_t>& rowsOf(std::string_view key) const;
+
+private:
+    std::string keyOf(std::string_view value) const;
+    Collation m_collation = Collation::Binary;
+    std::unordered_map<std::string, std::vector<std::int64_t>> m_rows;
 };
 
 // The refusal of a client whose rows an index gave wrongly.

@@ -25,6 +25,11 @@ struct YearQueries {
         // condition; rows an index fails to give are caught by counts taken without it.
         MasterSQL.checkRows({"LASTNAME", "", ""});
         DetailSQL.checkRows({"LASTNAME", "RGUID", "RGUID"});
+        // A 1095-B form that names a sponsor opens SponsorSQL: SPONSOR is read once per read
+        // transaction (a client), not once per form.
+        SponsorSQL.readKeyedOnce({"ID", "ID"});
+        // The client's row is read by id and then counted: both from one read of CLIENT.
+        ClientSQL.readKeyedOnce({"ID", "ID"});
     }
 
     // Closes each query that is open, in the order the run's clean-up states.

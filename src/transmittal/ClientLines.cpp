@@ -8,6 +8,7 @@
 #include "db/Schema.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
+#include "transmittal/FieldNames.h"
 #include "transmittal/Records1095B.h"
 #include "transmittal/Records1095C.h"
 #include "util/Dialogs.h"
@@ -83,32 +84,48 @@ int countForms(YearDatabase& db, Query& master)
     return forms;
 }
 
-void handOn(LineConsumer& consumer, const std::string& id, int recordNumber, const Fields& fields,
-            std::string formKey = {})
-{
-    BuiltLine built{id, recordNumber, fields, RecordLine(fields), std::move(formKey)};
-    consumer.lineBuilt(built);
-}
+// The finished lines of a client, built one after the other into the same memory: the values
+// (the builders write over the strings of the line before) and the line itself (taken back from
+// the consumer unless it moved the line away).
+class LineBuffers {
+public:
+    Fields fields;
+
+    void handOn(LineConsumer& consumer, const std::string& id, int recordNumber, const Query* master)
+    {
+        RecordLineInto(fields, m_line);
+        m_formKey.clear();
+        if (master)
+            m_formKey = master->textView(field::kRGuid);
+        BuiltLine built{id, recordNumber, fields, std::move(m_line), std::move(m_formKey)};
+        consumer.lineBuilt(built);
+        m_line = std::move(built.line);
+        m_formKey = std::move(built.formKey);
+    }
+
+private:
+    std::string m_line;
+    std::string m_formKey;
+};
 
 // Returns the number of I lines built.
 int buildLines(YearQueries& q, Family family, const std::string& id, LineConsumer& consumer)
 {
     const bool c1095 = family == Family::C1095;
-    Fields fields;
+    LineBuffers buffers;
     if (c1095)
-        Build1095CTLine(q, fields);
+        Build1095CTLine(q, buffers.fields);
     else
-        Build1095BTLine(q, fields);
-    handOn(consumer, id, 0, fields);
+        Build1095BTLine(q, buffers.fields);
+    buffers.handOn(consumer, id, 0, nullptr);
 
     int recordNumber = 0;
     for (q.MasterSQL.first(); !q.MasterSQL.eof(); q.MasterSQL.next()) {
-        fields.clear();
         if (c1095)
-            Build1095CILine(q, id, fields);
+            Build1095CILine(q, id, buffers.fields);
         else
-            Build1095BILine(q, id, fields);
-        handOn(consumer, id, ++recordNumber, fields, q.MasterSQL.asText("RGuid"));
+            Build1095BILine(q, id, buffers.fields);
+        buffers.handOn(consumer, id, ++recordNumber, &q.MasterSQL);
     }
     return recordNumber;
 }

@@ -97,6 +97,8 @@ std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::strin
 
     const std::string id = name.size() > masterPrefix.size() ? name.substr(masterPrefix.size()) : std::string();
     scratch.setSql(kClientByYearSql);
+    // CLIENT is read once per list (its read transaction), not once per client table.
+    scratch.readKeyedOnce({"ID", "ID"});
     scratch.setParam("ID", id);
     scratch.setParam("YEAR", std::string(kTaxYear));
     scratch.open();

@@ -8,6 +8,7 @@
 
 #include "db/Schema.h"
 #include "db/YearQueries.h"
+#include "transmittal/FieldNames.h"
 #include "transmittal/Layout.h"
 
 namespace korva {
@@ -26,7 +27,7 @@ inline void AddCoveredIndividuals(YearQueries& queries, Family family, const std
     std::string table(NamesOf(family).detailPrefix);
     table += clientId;
     detail.setParam("FILESPEC", std::move(table));
-    detail.setParam("RGUID", queries.MasterSQL.asText("RGuid"));
+    detail.setParam("RGUID", queries.MasterSQL.asText(field::kRGuid));
     for (detail.open(); !detail.eof(); detail.next()) {
         line.openGroup();
         addGroup(detail, line);

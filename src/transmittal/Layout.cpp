@@ -277,17 +277,15 @@ const LineLayout& LayoutOf(Family family, LineKind kind)
 LineWriter::LineWriter(const LineLayout& layout, Fields& fields)
     : m_layout(layout)
     , m_fields(fields)
-    , m_start(fields.size())
-    , m_groupAt(fields.size())
 {
-    m_fields.reserve(m_start + static_cast<std::size_t>(layout.fixedValues()) + 2);
+    m_fields.reserve(static_cast<std::size_t>(layout.fixedValues()) + 2);
 }
 
 int LineWriter::next() const
 {
     if (m_inGroup)
-        return static_cast<int>(m_fields.size() - m_groupAt);
-    return static_cast<int>(m_fields.size() - m_start) + 1;
+        return static_cast<int>(m_size - m_groupAt);
+    return static_cast<int>(m_size) + 1;
 }
 
 void LineWriter::expect(bool ok, int position, std::string_view what) const
@@ -298,24 +296,32 @@ void LineWriter::expect(bool ok, int position, std::string_view what) const
                            " where the layout expects " + std::to_string(next()));
 }
 
-void LineWriter::put(int position, std::string value)
+std::string& LineWriter::nextEntry()
+{
+    if (m_size == m_fields.size())
+        m_fields.emplace_back();
+    return m_fields[m_size++];
+}
+
+std::string& LineWriter::slot(int position)
 {
     const int limit = m_inGroup ? m_layout.groupSize() - 1 : m_layout.fixedValues();
     expect(position == next() && position <= limit, position, "a value");
-    m_fields.push_back(std::move(value));
+    return nextEntry();
 }
 
 void LineWriter::emptyUntil(int position)
 {
     const int limit = m_inGroup ? m_layout.groupSize() : m_layout.fixedValues() + 1;
     expect(position >= next() && position <= limit, position, "empty values up to");
-    m_fields.resize(m_fields.size() + static_cast<std::size_t>(position - next()));
+    for (int n = position - next(); n > 0; --n)
+        nextEntry().clear();
 }
 
 void LineWriter::openGroup()
 {
     expect(!m_inGroup && m_layout.groupSize() > 0 && next() > m_layout.fixedValues(), next(), "a group");
-    m_groupAt = m_fields.size();
+    m_groupAt = m_size;
     m_inGroup = true;
 }
 
@@ -329,7 +335,8 @@ void LineWriter::close()
 {
     expect(!m_inGroup && next() > m_layout.fixedValues(), next(), "the closing values");
     for (std::string_view value : m_layout.closingValues())
-        m_fields.emplace_back(value);
+        nextEntry() = value;
+    m_fields.resize(m_size);
 }
 
 } // namespace korva

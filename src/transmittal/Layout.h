@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/Schema.h"
@@ -279,13 +280,15 @@ const LineLayout& LayoutOf(Family family, LineKind kind);
 // line can reach a file.
 class LineWriter {
 public:
-    // Appends the line's values to fields.
+    // Writes the line's values into fields from its first entry on, over the strings it holds
+    // (their memory is used again: the run builds every line of a client into one Fields);
+    // close() cuts fields to the line's values.
     LineWriter(const LineLayout& layout, Fields& fields);
 
     // The value at a line position, or, inside a group, at a part of the group.
-    void put(int position, std::string value);
-    void put(int position, std::string_view value) { put(position, std::string(value)); }
-    void put(int position, const char* value) { put(position, std::string(value)); }
+    void put(int position, std::string_view value) { slot(position) = value; }
+    void put(int position, std::string&& value) { slot(position) = std::move(value); }
+    void put(int position, const char* value) { put(position, std::string_view(value)); }
     // Empty values from the next position up to (not including) this one.
     void emptyUntil(int position);
     // The next group's values follow, by part, until closeGroup().
@@ -295,13 +298,16 @@ public:
     void close();
 
 private:
+    // The entry of the value at this position, once the layout allows one there.
+    std::string& slot(int position);
+    std::string& nextEntry();
     int next() const; // the line position, or the group part, of the next value
     void expect(bool ok, int position, std::string_view what) const;
 
     const LineLayout& m_layout;
     Fields& m_fields;
-    std::size_t m_start;   // the line's first value in m_fields
-    std::size_t m_groupAt; // the open group's first value in m_fields
+    std::size_t m_size = 0;    // the line's values written so far
+    std::size_t m_groupAt = 0; // the open group's first value in m_fields
     bool m_inGroup = false;
 };
 

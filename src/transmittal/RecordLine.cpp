@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/RecordLine.h"
 
+#include <array>
+
 #include "util/Text.h"
 
 namespace korva {
@@ -10,6 +12,22 @@ namespace {
 // A "|" would split one value into two, and a CR or LF would split one record into two lines of
 // the file: each becomes one blank, so the value keeps its length.
 constexpr bool breaksLine(char c) { return c == '|' || c == '\r' || c == '\n'; }
+
+// What finishing a line does with each byte of a value, looked up once per byte.
+enum class ByteRule : unsigned char { Keep, Upper, Blank, Delete };
+
+constexpr std::array<ByteRule, 256> byteRules()
+{
+    std::array<ByteRule, 256> rules{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        rules[static_cast<std::size_t>(c)] = ByteRule::Upper;
+    for (char c : {' ', '|', '\r', '\n'})
+        rules[static_cast<unsigned char>(c)] = ByteRule::Blank;
+    rules['"'] = ByteRule::Delete;
+    return rules;
+}
+
+constexpr std::array<ByteRule, 256> kByteRule = byteRules();
 
 bool needsQuotes(const std::string& entry)
 {
@@ -81,12 +99,19 @@ std::string FinishLine(std::string_view delimited)
 
 std::string RecordLine(const Fields& fields)
 {
+    std::string line;
+    RecordLineInto(fields, line);
+    return line;
+}
+
+void RecordLineInto(const Fields& fields, std::string& line)
+{
     // Every byte of a value yields at most one byte of the line, plus one "|" per value and the
     // final one: the line is written into a buffer of that size and cut to what was written.
     std::size_t size = fields.size() + 1;
     for (const std::string& entry : fields)
         size += entry.size();
-    std::string line(size, '\0');
+    line.resize(size);
     char* const begin = line.data();
     char* out = begin;
     // The quotes that the delimited text would add are deleted again when the line is finished,
@@ -96,18 +121,24 @@ std::string RecordLine(const Fields& fields)
         if (i != 0)
             *out++ = '|';
         for (char c : fields[i]) {
-            if (breaksLine(c))
-                c = ' ';
-            else if (c == '"')
-                continue;
-            if (c == ' ' && out != begin && out[-1] == ' ')
-                continue;
-            *out++ = UpperAZ(c);
+            switch (kByteRule[static_cast<unsigned char>(c)]) {
+            case ByteRule::Keep:
+                *out++ = c;
+                break;
+            case ByteRule::Upper:
+                *out++ = UpperAZ(c);
+                break;
+            case ByteRule::Blank:
+                if (out == begin || out[-1] != ' ')
+                    *out++ = ' ';
+                break;
+            case ByteRule::Delete:
+                break;
+            }
         }
     }
     *out++ = '|';
     line.resize(static_cast<std::size_t>(out - begin));
-    return line;
 }
 
 Fields WrittenValues(std::string_view line)

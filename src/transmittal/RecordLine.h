@@ -29,6 +29,8 @@ std::string FinishLine(std::string_view delimited);
 // The finished line of the values (without its line end), byte for byte what ReplacePipes,
 // DelimitedText and FinishLine give together, in one pass.
 std::string RecordLine(const Fields& fields);
+// The same into line, over what it held: a run builds every line into one buffer.
+void RecordLineInto(const Fields& fields, std::string& line);
 
 // The values of a finished line as the file holds them: the text before each "|" (no value of a
 // finished line holds one). The values of RecordLine(fields) correspond one to one to fields.

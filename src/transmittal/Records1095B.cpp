@@ -2,9 +2,11 @@
 #include "transmittal/Records1095B.h"
 
 #include <string>
+#include <string_view>
 
 #include "db/Schema.h"
 #include "transmittal/CoveredIndividuals.h"
+#include "transmittal/FieldNames.h"
 #include "transmittal/RecordFields.h"
 #include "util/Text.h"
 
@@ -24,8 +26,9 @@ using L = ILineB;
 // form's block ends with three empty values.
 void addCorrectedBlock(const Query& master, LineWriter& line)
 {
-    line.put(L::kCorrected, Flag(master.asBoolean("Corrected")));
-    if (master.asBoolean("Corrected"))
+    const bool corrected = master.asBoolean(field::kCorrected);
+    line.put(L::kCorrected, FlagView(corrected));
+    if (corrected)
         AddCorrectedIndividual(master, line, L::kCorrectedIndividual);
     line.emptyUntil(L::kTaxYear);
 }
@@ -34,38 +37,39 @@ void addCorrectedBlock(const Query& master, LineWriter& line)
 void addResponsibleIndividual(const Query& master, LineWriter& line)
 {
     line.put(L::kTaxYear, kTaxYear);
-    line.put(L::kFirstName, LeftChars(master.asText("FirstName"), kNameWidth));
-    line.put(L::kMiddleInitial, master.asText("MiddleInitial"));
-    line.put(L::kLastName, LeftChars(master.asText("LastName"), kNameWidth));
-    line.put(L::kSuffix, master.asText("Suffix"));
+    line.put(L::kFirstName, LeftView(master.textView(field::kFirstName), kNameWidth));
+    line.put(L::kMiddleInitial, master.textView(field::kMiddleInitial));
+    line.put(L::kLastName, LeftView(master.textView(field::kLastName), kNameWidth));
+    line.put(L::kSuffix, master.textView(field::kSuffix));
     line.emptyUntil(L::kNameControl);
-    line.put(L::kNameControl, master.asText("NameControl"));
+    line.put(L::kNameControl, master.textView(field::kNameControl));
     line.emptyUntil(L::kTinType);
     line.put(L::kTinType, "IND");
-    line.put(L::kTin, master.asText("TIN"));
+    line.put(L::kTin, master.textView(field::kTin));
     line.put(L::kBirthDate, BirthDateUnlessTin(master));
 }
 
 // The responsible individual's address group, by the form's own Foreign flag.
 void addIndividualAddress(const Query& master, LineWriter& line)
 {
-    if (!master.asBoolean("Foreign")) {
+    if (!master.asBoolean(field::kForeign)) {
         AddAddressGroup(line, L::kAddress,
-                        DomesticAddress{.street1 = LeftChars(master.asText("Street"), kStreetWidth),
-                                        .street2 = LeftChars(master.asText("Street2"), kStreetWidth),
-                                        .city = master.asText("City"),
-                                        .state = master.asText("State"),
-                                        .zip = master.asText("Zip"),
-                                        .zipExt = master.asText("ZipExt")});
+                        DomesticAddress{.street1 = LeftView(master.textView(field::kStreet), kStreetWidth),
+                                        .street2 = LeftView(master.textView(field::kStreet2), kStreetWidth),
+                                        .city = master.textView(field::kCity),
+                                        .state = master.textView(field::kState),
+                                        .zip = master.textView(field::kZip),
+                                        .zipExt = master.textView(field::kZipExt)});
         return;
     }
-    AddAddressGroup(line, L::kAddress,
-                    ForeignAddress{.street1 = LeftChars(master.asText("Street"), kStreetWidth),
-                                   .street2 = LeftChars(master.asText("Street2"), kStreetWidth),
-                                   .city = master.asText("ForeignCity"),
-                                   .countryCode = master.asText("CountryCode"),
-                                   .stateOrProvince = LeftChars(master.asText("ForeignState"), kForeignStateWidth),
-                                   .postalCode = master.asText("ForeignPostalCode")});
+    AddAddressGroup(
+        line, L::kAddress,
+        ForeignAddress{.street1 = LeftView(master.textView(field::kStreet), kStreetWidth),
+                       .street2 = LeftView(master.textView(field::kStreet2), kStreetWidth),
+                       .city = master.textView(field::kForeignCity),
+                       .countryCode = master.textView(field::kCountryCode),
+                       .stateOrProvince = LeftView(master.textView(field::kForeignState), kForeignStateWidth),
+                       .postalCode = master.textView(field::kForeignPostalCode)});
 }
 
 // Only origin codes "A" and "B" (exactly, case and blanks counting) name a sponsor. SponsorSQL
@@ -75,10 +79,10 @@ bool lookUpSponsor(YearQueries& queries)
 {
     Query& sponsor = queries.SponsorSQL;
     sponsor.close();
-    const std::string origin = queries.MasterSQL.asText("OriginOfPolicy");
+    const std::string_view origin = queries.MasterSQL.textView(field::kOriginOfPolicy);
     if (origin != "A" && origin != "B")
         return false;
-    sponsor.setParam("ID", queries.MasterSQL.asText("SponsorID"));
+    sponsor.setParam("ID", queries.MasterSQL.asText(field::kSponsorId));
     sponsor.open();
     if (sponsor.recordCount() != 1) {
         sponsor.close();
@@ -94,42 +98,43 @@ void addSponsorBlock(const Query& sponsor, bool found, LineWriter& line)
         line.emptyUntil(L::kIssuer);
         return;
     }
-    line.put(L::kSponsorName1, sponsor.asText("Name1"));
-    line.put(L::kSponsorName2, sponsor.asText("Name2"));
+    line.put(L::kSponsorName1, sponsor.textView(field::kName1));
+    line.put(L::kSponsorName2, sponsor.textView(field::kName2));
     line.emptyUntil(L::kSponsorEin);
-    line.put(L::kSponsorEin, sponsor.asText("EIN"));
+    line.put(L::kSponsorEin, sponsor.textView(field::kEin));
     line.put(L::kSponsorEntityType, "BUS");
-    if (!sponsor.asBoolean("Foreign")) {
+    if (!sponsor.asBoolean(field::kForeign)) {
         AddAddressGroup(line, L::kSponsorAddress,
-                        DomesticAddress{.street1 = LeftChars(sponsor.asText("Street1"), kStreetWidth),
-                                        .street2 = LeftChars(sponsor.asText("Street2"), kStreetWidth),
-                                        .city = sponsor.asText("City"),
-                                        .state = sponsor.asText("State"),
-                                        .zip = sponsor.asText("Zip"),
-                                        .zipExt = sponsor.asText("ZipExt")});
+                        DomesticAddress{.street1 = LeftView(sponsor.textView(field::kStreet1), kStreetWidth),
+                                        .street2 = LeftView(sponsor.textView(field::kStreet2), kStreetWidth),
+                                        .city = sponsor.textView(field::kCity),
+                                        .state = sponsor.textView(field::kState),
+                                        .zip = sponsor.textView(field::kZip),
+                                        .zipExt = sponsor.textView(field::kZipExt)});
         return;
     }
-    AddAddressGroup(line, L::kSponsorAddress,
-                    ForeignAddress{.street1 = LeftChars(sponsor.asText("Street1"), kStreetWidth),
-                                   .street2 = LeftChars(sponsor.asText("Street2"), kStreetWidth),
-                                   .city = sponsor.asText("City"),
-                                   .countryCode = sponsor.asText("CountryCode"),
-                                   .stateOrProvince = LeftChars(sponsor.asText("ForeignState"), kForeignStateWidth),
-                                   .postalCode = sponsor.asText("PostalCode")});
+    AddAddressGroup(
+        line, L::kSponsorAddress,
+        ForeignAddress{.street1 = LeftView(sponsor.textView(field::kStreet1), kStreetWidth),
+                       .street2 = LeftView(sponsor.textView(field::kStreet2), kStreetWidth),
+                       .city = sponsor.textView(field::kCity),
+                       .countryCode = sponsor.textView(field::kCountryCode),
+                       .stateOrProvince = LeftView(sponsor.textView(field::kForeignState), kForeignStateWidth),
+                       .postalCode = sponsor.textView(field::kPostalCode)});
 }
 
 // The issuer again, as stored (the T line trims the same values).
 void addIssuerAsStored(const Query& client, LineWriter& line)
 {
     AddBusinessAsStored(client, line, L::kIssuer);
-    line.put(L::kIssuerTelephone, Telephone(client.asText("ACATelephone")));
+    line.put(L::kIssuerTelephone, Telephone(client.textView(field::kAcaTelephone)));
     AddAddressGroup(line, L::kIssuerAddress,
-                    DomesticAddress{.street1 = LeftChars(client.asText("Street1"), kStreetWidth),
-                                    .street2 = LeftChars(client.asText("Street2"), kStreetWidth),
-                                    .city = LeftChars(client.asText("City"), kCityWidth),
-                                    .state = client.asText("State"),
-                                    .zip = client.asText("Zip"),
-                                    .zipExt = client.asText("ZipExt")});
+                    DomesticAddress{.street1 = LeftView(client.textView(field::kStreet1), kStreetWidth),
+                                    .street2 = LeftView(client.textView(field::kStreet2), kStreetWidth),
+                                    .city = LeftView(client.textView(field::kCity), kCityWidth),
+                                    .state = client.textView(field::kState),
+                                    .zip = client.textView(field::kZip),
+                                    .zipExt = client.textView(field::kZipExt)});
 }
 
 // A covered individual (CoveredBPart) from its row: the responsible individual from the form's
@@ -138,16 +143,17 @@ void addIssuerAsStored(const Query& client, LineWriter& line)
 void addCovered(const Query& row, LineWriter& line, int first, int nameWidth)
 {
     using P = CoveredBPart;
-    auto name = [&](std::string_view field) {
-        return nameWidth > 0 ? LeftChars(row.asText(field), nameWidth) : row.asText(field);
+    auto name = [&](const Field& which) {
+        const std::string_view value = row.textView(which);
+        return nameWidth > 0 ? LeftView(value, nameWidth) : value;
     };
-    line.put(first + P::kFirstName, name("FirstName"));
-    line.put(first + P::kMiddleInitial, row.asText("MiddleInitial"));
-    line.put(first + P::kLastName, name("LastName"));
-    line.put(first + P::kSuffix, row.asText("Suffix"));
-    line.put(first + P::kNameControl, row.asText("NameControl"));
+    line.put(first + P::kFirstName, name(field::kFirstName));
+    line.put(first + P::kMiddleInitial, row.textView(field::kMiddleInitial));
+    line.put(first + P::kLastName, name(field::kLastName));
+    line.put(first + P::kSuffix, row.textView(field::kSuffix));
+    line.put(first + P::kNameControl, row.textView(field::kNameControl));
     line.put(first + P::kTinType, "IND");
-    line.put(first + P::kTin, row.asText("TIN"));
+    line.put(first + P::kTin, row.textView(field::kTin));
     line.put(first + P::kBirthDate, BirthDateUnlessTin(row));
     AddMonthFlags(row, line, first + P::kMonths);
 }
@@ -180,7 +186,7 @@ void Build1095BILine(YearQueries& queries, const std::string& clientId, Fields& 
     addCorrectedBlock(master, line);
     addResponsibleIndividual(master, line);
     addIndividualAddress(master, line);
-    line.put(L::kOrigin, master.asText("OriginOfPolicy"));
+    line.put(L::kOrigin, master.textView(field::kOriginOfPolicy));
     const bool sponsorFound = lookUpSponsor(queries);
     addSponsorBlock(queries.SponsorSQL, sponsorFound, line);
     addIssuerAsStored(queries.ClientSQL, line);

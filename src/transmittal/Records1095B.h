@@ -10,9 +10,10 @@
 
 namespace korva {
 
-// Adds the 31 values of the T line: ClientSQL is on the client's row, MasterSQL open on its forms.
+// Writes the 31 values of the T line into fields (over what it held): ClientSQL is on the
+// client's row, MasterSQL open on its forms.
 void Build1095BTLine(YearQueries& queries, Fields& fields);
-// Adds the values of the I line of MasterSQL's current row; runs the sponsor lookup on
+// Writes the values of the I line of MasterSQL's current row into fields; runs the sponsor lookup on
 // SponsorSQL and walks the covered individuals on DetailSQL. Never moves MasterSQL.
 void Build1095BILine(YearQueries& queries, const std::string& clientId, Fields& fields);
 

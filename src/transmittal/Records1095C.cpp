@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "transmittal/Records1095C.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "db/Schema.h"
 #include "transmittal/CoveredIndividuals.h"
+#include "transmittal/FieldNames.h"
 #include "transmittal/RecordFields.h"
 #include "util/Amount.h"
 #include "util/Text.h"
@@ -28,10 +30,10 @@ void addTransmittalHead(const Query& client, const Query& t94c, LineWriter& line
 {
     line.put(T::kRecordType, "T");
     line.put(T::kTaxYear, kTaxYear);
-    line.put(T::kCorrected, Flag(t94c.asBoolean("Corrected")));
-    line.put(T::kEmployerName, TrimmedText(client, "Name1"));
+    line.put(T::kCorrected, FlagView(t94c.asBoolean(field::kCorrected)));
+    line.put(T::kEmployerName, TrimmedText(client, field::kName1));
     line.emptyUntil(T::kEmployerEin);
-    line.put(T::kEmployerEin, TrimmedText(client, "TIN"));
+    line.put(T::kEmployerEin, TrimmedText(client, field::kTin));
     AddBusiness(client, line, T::kEmployer);
 }
 
@@ -39,61 +41,62 @@ void addTransmittalHead(const Query& client, const Query& t94c, LineWriter& line
 // whatever DGE data the client row holds.
 void addDesignatedEntity(const Query& client, const Query& t94c, LineWriter& line)
 {
-    if (!t94c.asBoolean("DGE")) {
+    if (!t94c.asBoolean(field::kDge)) {
         line.emptyUntil(T::kFormsInFile);
         return;
     }
     using B = BusinessPart;
-    line.put(T::kDge + B::kName1, TrimmedText(client, "DName1"));
-    line.put(T::kDge + B::kName2, TrimmedText(client, "DName2"));
-    line.put(T::kDge + B::kNameControl, TrimmedText(client, "DNameControl"));
+    line.put(T::kDge + B::kName1, TrimmedText(client, field::kDName1));
+    line.put(T::kDge + B::kName2, TrimmedText(client, field::kDName2));
+    line.put(T::kDge + B::kNameControl, TrimmedText(client, field::kDNameControl));
     line.put(T::kDge + B::kEntityType, "BUS");
-    line.put(T::kDge + B::kEin, TrimmedText(client, "DEIN"));
+    line.put(T::kDge + B::kEin, TrimmedText(client, field::kDEin));
     AddAddressGroup(line, T::kDgeAddress,
-                    DomesticAddress{.street1 = LeftTrimmed(client.asText("DStreet1"), kStreetWidth),
-                                    .street2 = LeftTrimmed(client.asText("DStreet2"), kStreetWidth),
-                                    .city = LeftTrimmed(client.asText("DCity"), kCityWidth),
-                                    .state = TrimmedText(client, "DState"),
-                                    .zip = TrimmedText(client, "DZip"),
-                                    .zipExt = TrimmedText(client, "DZipExt")});
+                    DomesticAddress{.street1 = LeftTrimmedView(client.textView(field::kDStreet1), kStreetWidth),
+                                    .street2 = LeftTrimmedView(client.textView(field::kDStreet2), kStreetWidth),
+                                    .city = LeftTrimmedView(client.textView(field::kDCity), kCityWidth),
+                                    .state = TrimmedText(client, field::kDState),
+                                    .zip = TrimmedText(client, field::kDZip),
+                                    .zipExt = TrimmedText(client, field::kDZipExt)});
     using P = ContactPart;
-    line.put(T::kDgeContact + P::kFirstName, TrimmedText(client, "DFirstName"));
-    line.put(T::kDgeContact + P::kMiddleInitial, TrimmedText(client, "DMiddleInitial"));
-    line.put(T::kDgeContact + P::kLastName, TrimmedText(client, "DLastName"));
-    line.put(T::kDgeContact + P::kSuffix, TrimmedText(client, "DSuffix"));
-    line.put(T::kDgeContact + P::kTelephone, Telephone(client.asText("DTelephone")));
+    line.put(T::kDgeContact + P::kFirstName, TrimmedText(client, field::kDFirstName));
+    line.put(T::kDgeContact + P::kMiddleInitial, TrimmedText(client, field::kDMiddleInitial));
+    line.put(T::kDgeContact + P::kLastName, TrimmedText(client, field::kDLastName));
+    line.put(T::kDgeContact + P::kSuffix, TrimmedText(client, field::kDSuffix));
+    line.put(T::kDgeContact + P::kTelephone, Telephone(client.textView(field::kDTelephone)));
 }
 
-// MEC offer indicator of a month: the Y box wins over the N box; neither box gives "0".
-std::string mecIndicator(const Query& t94c, std::string_view key)
+// MEC offer indicator of a month (0 for the whole year, 1 to 12): the Y box wins over the N box;
+// neither box gives "0".
+std::string_view mecIndicator(const Query& t94c, std::size_t month)
 {
-    if (t94c.asBoolean(MonthField(key, "MECY")))
+    if (t94c.asBoolean(field::kMecYes[month]))
         return "1";
-    return t94c.asBoolean(MonthField(key, "MECN")) ? "2" : "0";
+    return t94c.asBoolean(field::kMecNo[month]) ? "2" : "0";
 }
 
 // The authoritative-transmittal figures. Only the authoritative transmittal carries them;
 // otherwise they are empty, except the aggregated-group value, which is then "0".
 void addAuthoritativeFigures(const Query& t94c, LineWriter& line)
 {
-    if (!t94c.asBoolean("ATran")) {
+    if (!t94c.asBoolean(field::kATran)) {
         line.emptyUntil(T::kAggregatedGroup);
         line.put(T::kAggregatedGroup, "0");
         line.emptyUntil(T::kEmployerAsStored);
         return;
     }
-    line.put(T::kTotalForms, IntegerText(t94c.asInteger("TotalALE")));
-    line.put(T::kAggregatedGroup, t94c.asBoolean("MGroup") ? "1" : "2");
-    line.put(T::kQualifyingOffer, Flag(t94c.asBoolean("QOM")));
-    line.put(T::kOfferMethod98, Flag(t94c.asBoolean("OM98")));
+    line.put(T::kTotalForms, IntegerText(t94c.asInteger(field::kTotalAle)));
+    line.put(T::kAggregatedGroup, t94c.asBoolean(field::kMGroup) ? "1" : "2");
+    line.put(T::kQualifyingOffer, FlagView(t94c.asBoolean(field::kQom)));
+    line.put(T::kOfferMethod98, FlagView(t94c.asBoolean(field::kOm98)));
     line.emptyUntil(T::kMonthlyFigures);
     using M = MonthlyFigurePart;
     int first = T::kMonthlyFigures;
-    for (std::string_view key : MonthKeys) {
-        line.put(first + M::kMecIndicator, mecIndicator(t94c, key));
-        line.put(first + M::kFullTimeCount, IntegerText(t94c.asInteger(MonthField(key, "FTC"))));
-        line.put(first + M::kTotalCount, IntegerText(t94c.asInteger(MonthField(key, "TEC"))));
-        line.put(first + M::kAggregatedGroup, Flag(t94c.asBoolean(MonthField(key, "AGI"))));
+    for (std::size_t month = 0; month < MonthKeys.size(); ++month) {
+        line.put(first + M::kMecIndicator, mecIndicator(t94c, month));
+        line.put(first + M::kFullTimeCount, IntegerText(t94c.asInteger(field::kFullTimeCounts[month])));
+        line.put(first + M::kTotalCount, IntegerText(t94c.asInteger(field::kTotalCounts[month])));
+        line.put(first + M::kAggregatedGroup, FlagView(t94c.asBoolean(field::kAggregatedGroup[month])));
         first += M::kSize;
     }
 }
@@ -102,7 +105,7 @@ void addAuthoritativeFigures(const Query& t94c, LineWriter& line)
 // query yields them; written only by the authoritative transmittal of a group member.
 void addAleMembers(const Query& t94c, Query& aleGroup, LineWriter& line)
 {
-    if (!t94c.asBoolean("ATran") || !t94c.asBoolean("MGroup"))
+    if (!t94c.asBoolean(field::kATran) || !t94c.asBoolean(field::kMGroup))
         return;
     for (aleGroup.first(); !aleGroup.eof(); aleGroup.next()) {
         line.openGroup();
@@ -119,76 +122,75 @@ using L = ILineC;
 // form's block ends with the employer's names and the employee's TIN.
 void addCorrectedBlock(const Query& master, const Query& client, LineWriter& line)
 {
-    line.put(L::kCorrected, Flag(master.asBoolean("Corrected")));
-    if (!master.asBoolean("Corrected")) {
+    const bool corrected = master.asBoolean(field::kCorrected);
+    line.put(L::kCorrected, FlagView(corrected));
+    if (!corrected) {
         line.emptyUntil(L::kTaxYear);
         return;
     }
     AddCorrectedIndividual(master, line, L::kCorrectedIndividual);
-    line.put(L::kCorrectedEmployerName1, TrimmedText(client, "Name1"));
-    line.put(L::kCorrectedEmployerName2, TrimmedText(client, "Name2"));
-    line.put(L::kCorrectedTin, TrimmedText(master, "TIN"));
+    line.put(L::kCorrectedEmployerName1, TrimmedText(client, field::kName1));
+    line.put(L::kCorrectedEmployerName2, TrimmedText(client, field::kName2));
+    line.put(L::kCorrectedTin, TrimmedText(master, field::kTin));
 }
 
 // The employee.
 void addEmployee(const Query& master, LineWriter& line)
 {
     line.put(L::kTaxYear, kTaxYear);
-    line.put(L::kFirstName, LeftTrimmed(master.asText("FirstName"), kNameWidth));
-    line.put(L::kMiddleInitial, TrimmedText(master, "MiddleInitial"));
-    line.put(L::kLastName, LeftTrimmed(master.asText("LastName"), kNameWidth));
-    line.put(L::kSuffix, TrimmedText(master, "Suffix"));
+    line.put(L::kFirstName, LeftTrimmedView(master.textView(field::kFirstName), kNameWidth));
+    line.put(L::kMiddleInitial, TrimmedText(master, field::kMiddleInitial));
+    line.put(L::kLastName, LeftTrimmedView(master.textView(field::kLastName), kNameWidth));
+    line.put(L::kSuffix, TrimmedText(master, field::kSuffix));
     line.put(L::kTinType, "IND");
-    line.put(L::kTin, TrimmedText(master, "TIN"));
+    line.put(L::kTin, TrimmedText(master, field::kTin));
 }
 
 // The employee's address group, by the form's own Foreign flag.
 void addEmployeeAddress(const Query& master, LineWriter& line)
 {
-    if (!master.asBoolean("Foreign")) {
+    if (!master.asBoolean(field::kForeign)) {
         AddAddressGroup(line, L::kAddress,
-                        DomesticAddress{.street1 = LeftTrimmed(master.asText("Street"), kStreetWidth),
-                                        .street2 = LeftTrimmed(master.asText("Street2"), kStreetWidth),
-                                        .city = TrimmedText(master, "City"),
-                                        .state = TrimmedText(master, "State"),
-                                        .zip = TrimmedText(master, "Zip"),
-                                        .zipExt = TrimmedText(master, "ZipExt")});
+                        DomesticAddress{.street1 = LeftTrimmedView(master.textView(field::kStreet), kStreetWidth),
+                                        .street2 = LeftTrimmedView(master.textView(field::kStreet2), kStreetWidth),
+                                        .city = TrimmedText(master, field::kCity),
+                                        .state = TrimmedText(master, field::kState),
+                                        .zip = TrimmedText(master, field::kZip),
+                                        .zipExt = TrimmedText(master, field::kZipExt)});
         return;
     }
-    AddAddressGroup(line, L::kAddress,
-                    ForeignAddress{.street1 = LeftTrimmed(master.asText("Street"), kStreetWidth),
-                                   .street2 = LeftTrimmed(master.asText("Street2"), kStreetWidth),
-                                   .city = TrimmedText(master, "ForeignCity"),
-                                   .countryCode = TrimmedText(master, "CountryCode"),
-                                   .stateOrProvince = LeftTrimmed(master.asText("ForeignState"), kForeignStateWidth),
-                                   .postalCode = TrimmedText(master, "ForeignPostalCode")});
+    AddAddressGroup(
+        line, L::kAddress,
+        ForeignAddress{.street1 = LeftTrimmedView(master.textView(field::kStreet), kStreetWidth),
+                       .street2 = LeftTrimmedView(master.textView(field::kStreet2), kStreetWidth),
+                       .city = TrimmedText(master, field::kForeignCity),
+                       .countryCode = TrimmedText(master, field::kCountryCode),
+                       .stateOrProvince = LeftTrimmedView(master.textView(field::kForeignState), kForeignStateWidth),
+                       .postalCode = TrimmedText(master, field::kForeignPostalCode)});
 }
 
 // The employer, its address and its ACA telephone.
 void addEmployer(const Query& client, LineWriter& line)
 {
-    line.put(L::kEmployerName1, TrimmedText(client, "Name1"));
-    line.put(L::kEmployerName2, TrimmedText(client, "Name2"));
-    line.put(L::kEmployerEin, TrimmedText(client, "TIN"));
+    line.put(L::kEmployerName1, TrimmedText(client, field::kName1));
+    line.put(L::kEmployerName2, TrimmedText(client, field::kName2));
+    line.put(L::kEmployerEin, TrimmedText(client, field::kTin));
     AddFilerAddress(client, line, L::kEmployerAddress);
-    line.put(L::kTelephone, Telephone(client.asText("ACATelephone")));
+    line.put(L::kTelephone, Telephone(client.textView(field::kAcaTelephone)));
 }
 
 // The plan start month and the three monthly rows of the offer table: offer codes as stored,
 // employee shares, section 4980H codes.
 void addOfferTable(const Query& master, LineWriter& line)
 {
-    line.put(L::kPlanStart, ZeroPad(2, master.asText("PlanStart")));
-    int k = 0;
-    for (std::string_view key : MonthKeys)
-        line.put(L::kOfferCodes + k++, master.asText(MonthField(key, "C")));
-    k = 0;
-    for (std::string_view key : MonthKeys)
-        line.put(L::kShares + k++,
-                 FormatPremium(master.asText(MonthField(key, "C")), master.asCurrency(MonthField(key, "P"))));
-    k = 0;
-    for (std::string_view key : MonthKeys)
-        line.put(L::kSafeHarborCodes + k++, TrimmedText(master, MonthField(key, "H")));
+    line.put(L::kPlanStart, ZeroPad(2, master.textView(field::kPlanStart)));
+    for (std::size_t month = 0; month < MonthKeys.size(); ++month)
+        line.put(L::kOfferCodes + static_cast<int>(month), master.textView(field::kOfferCodes[month]));
+    for (std::size_t month = 0; month < MonthKeys.size(); ++month)
+        line.put(L::kShares + static_cast<int>(month),
+                 FormatPremium(master.textView(field::kOfferCodes[month]), master.asCurrency(field::kShares[month])));
+    for (std::size_t month = 0; month < MonthKeys.size(); ++month)
+        line.put(L::kSafeHarborCodes + static_cast<int>(month), TrimmedText(master, field::kSafeHarborCodes[month]));
 }
 
 // One covered individual of the current row of DetailSQL, in the open group: names trimmed but
@@ -196,10 +198,10 @@ void addOfferTable(const Query& master, LineWriter& line)
 void addCoveredIndividual(const Query& detail, LineWriter& line)
 {
     using P = CoveredCPart;
-    line.put(P::kFirstName, TrimmedText(detail, "FirstName"));
-    line.put(P::kMiddleInitial, TrimmedText(detail, "MiddleInitial"));
-    line.put(P::kLastName, TrimmedText(detail, "LastName"));
-    line.put(P::kTin, TrimmedText(detail, "TIN"));
+    line.put(P::kFirstName, TrimmedText(detail, field::kFirstName));
+    line.put(P::kMiddleInitial, TrimmedText(detail, field::kMiddleInitial));
+    line.put(P::kLastName, TrimmedText(detail, field::kLastName));
+    line.put(P::kTin, TrimmedText(detail, field::kTin));
     line.put(P::kBirthDate, BirthDateUnlessTin(detail));
     AddMonthFlags(detail, line, P::kMonths);
 }
@@ -216,7 +218,7 @@ void Build1095CTLine(YearQueries& queries, Fields& fields)
     AddAcaContact(client, line, T::kContact);
     addDesignatedEntity(client, t94c, line);
     line.put(T::kFormsInFile, IntegerText(queries.MasterSQL.recordCount()));
-    line.put(T::kAuthoritative, Flag(t94c.asBoolean("ATran")));
+    line.put(T::kAuthoritative, FlagView(t94c.asBoolean(field::kATran)));
     addAuthoritativeFigures(t94c, line);
     AddBusinessAsStored(client, line, T::kEmployerAsStored);
     addAleMembers(t94c, queries.ALEGroupSQL, line);
@@ -235,9 +237,9 @@ void Build1095CILine(YearQueries& queries, const std::string& clientId, Fields& 
     addEmployeeAddress(master, line);
     addEmployer(client, line);
     addOfferTable(master, line);
-    line.put(L::kSelfInsured, Flag(master.asBoolean("SelfInsured")));
+    line.put(L::kSelfInsured, FlagView(master.asBoolean(field::kSelfInsured)));
     // The covered individuals of a self-insured form, then the closing values.
-    if (master.asBoolean("SelfInsured"))
+    if (master.asBoolean(field::kSelfInsured))
         AddCoveredIndividuals(queries, Family::C1095, clientId, addCoveredIndividual, line);
     line.close();
 }

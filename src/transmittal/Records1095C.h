@@ -10,10 +10,10 @@
 
 namespace korva {
 
-// Adds the T line's values: ClientSQL on the client's row, T94CSQL and ALEGroupSQL open for the
-// client, MasterSQL open on its forms.
+// Writes the T line's values into fields (over what it held): ClientSQL on the client's row,
+// T94CSQL and ALEGroupSQL open for the client, MasterSQL open on its forms.
 void Build1095CTLine(YearQueries& queries, Fields& fields);
-// Adds the values of the I line of MasterSQL's current row; walks the covered individuals on
+// Writes the values of the I line of MasterSQL's current row into fields; walks the covered individuals on
 // DetailSQL for a self-insured form. Never moves MasterSQL.
 void Build1095CILine(YearQueries& queries, const std::string& clientId, Fields& fields);
 
