@@ -199,7 +199,7 @@ std::string KeyRows::keyOf(std::string_view value) const
 {
     std::string key(value);
     if (m_collation == Collation::NoCase)
-        std::transform(key.begin(), key.end(), key.begin(), foldAscii);
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return UpperAZ(c); });
     return key;
 }
 
