@@ -9,7 +9,7 @@
 #include "app/CliCheck.h"
 #include "app/CliHost.h"
 #include "app/CliOptions.h"
-#include "app/VersionText.h"
+#include "db/EngineVersion.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "platform/Platform.h"

@@ -9,7 +9,7 @@
 
 #include <QApplication>
 
-#include "app/VersionText.h"
+#include "db/EngineVersion.h"
 
 #include "ui/AppIcon.h"
 #include "ui/DisplayText.h"

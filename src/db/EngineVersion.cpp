@@ -29,4 +29,15 @@ std::string EngineVersionText()
     return "SQLCipher " + cipher + " (" + sqlite + ")";
 }
 
+std::string VersionText(std::string_view program)
+{
+    std::string text(program);
+    text += " " KORVA_VERSION "\n";
+    text += "Database engine: " + EngineVersionText() + "\n";
+    text += "Copyright (c) 2026 The KORVA authors\n"
+            "License: MIT. This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n";
+    return text;
+}
+
 } // namespace korva

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/VersionText.h"
+#include "db/EngineVersion.h"
 #include "platform/Platform.h"
 #include "sampledb/SampleGenerator.h"
 #include "util/CommandLine.h"
