@@ -85,7 +85,7 @@ protected:
     static void TearDownTestSuite() { s_dbFolder.reset(); }
     static std::string DbPath() { return s_dbFolder->file("FW2019.abs"); }
 
-    CliResult cli(std::vector<std::string> args, const std::string& stdoutPath = {})
+    CliResult cli(const std::vector<std::string>& args, const std::string& stdoutPath = {})
     {
         return runCli(args, m_config.path().string(), stdoutPath);
     }

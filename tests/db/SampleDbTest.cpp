@@ -180,7 +180,7 @@ TEST(SampleDatabase, CommandLineExitStatus)
         {"--output /nonexistent/dir/c.abs --clients 1", 1},
     };
     for (const auto& [args, status] : cases)
-        EXPECT_EQ(run(tool() + " " + args + out), status) << args;
+        EXPECT_EQ(run(tool().append(" ").append(args).append(out)), status) << args;
     EXPECT_NE(ReadFileBytes(dir.file("err.txt")).find("c.abs: unable to open database file"), std::string::npos);
     EXPECT_EQ(run(tool() + " --output " + dir.file("d.abs") + " --clients 1 --forms 1 > /dev/full 2>/dev/null"), 1);
 }

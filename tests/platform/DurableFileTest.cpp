@@ -70,8 +70,8 @@ TEST_F(DurableSave, StreamsPiecesIntoOneFileAndShowsThePathInsideTheFolder)
         file.append(line);
         expected += line;
     }
-    file.append(std::string(300 * 1024, 'Z')); // a piece larger than the buffer goes straight out
-    expected += std::string(300 * 1024, 'Z');
+    file.append(std::string(std::size_t{300} * 1024, 'Z')); // a piece larger than the buffer goes straight out
+    expected += std::string(std::size_t{300} * 1024, 'Z');
     EXPECT_FALSE(fs::exists(target())); // nothing under the name before the commit
     file.commit();
     EXPECT_EQ(ReadFileBytes(target()), expected);

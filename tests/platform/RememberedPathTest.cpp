@@ -80,8 +80,7 @@ TEST_F(RememberedPath, PathsWrittenByQtAreReadBack)
         " /blanks around/ ",
         "/srv/caf\xc3\xa9/FW2019.abs",
         "/srv/\"q\"/\tx.abs",
-        "/srv/\x1b[2J\x7f\x01"
-        "9/x.abs",
+        std::string("/srv/\x1b[2J\x7f\x01") + "9/x.abs", // a control byte before a digit
         "/srv/x\\x41\\0/FW2019.abs",
     };
     for (const std::string& path : paths) {

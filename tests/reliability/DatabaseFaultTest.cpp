@@ -47,7 +47,7 @@ protected:
     // A private copy of the fixture that a test may lock, change or damage.
     std::string copyOfDatabase(const std::string& name = "FW2019.abs")
     {
-        const std::string path = m_work.file(name);
+        std::string path = m_work.file(name);
         fs::copy_file(s_db->path(), path);
         return path;
     }
@@ -235,8 +235,8 @@ TEST_F(DatabaseFaults, FileDamagedOrReplacedAfterTheListIsAClearError)
          kMalformed},
         {"replaced by another year database", [&](const std::string& path) { replaceFile(path, otherBytes); },
          kReplaced},
-        {"replaced by random bytes", [](const std::string& path) { replaceFile(path, randomBytes(64 * 1024, 5)); },
-         kReplaced},
+        {"replaced by random bytes",
+         [](const std::string& path) { replaceFile(path, randomBytes(std::size_t{64} * 1024, 5)); }, kReplaced},
         {"removed", [](const std::string& path) { fs::remove(path); }, kReplaced},
     };
     for (const Case& c : cases) {

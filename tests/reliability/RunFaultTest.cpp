@@ -129,7 +129,7 @@ TEST_F(RunFaults, FolderAndDiskFaultsStopTheRunCleanly)
         {"file size limit reached",
          "full",
          [](const fs::path& folder) { withOldFile(folder, "A2"); },
-         [](RecordingHost&, const fs::path&) { limitFileSize(32 * 1024); },
+         [](RecordingHost&, const fs::path&) { limitFileSize(rlim_t{32} * 1024); },
          "A2",
          "File too large",
          {"A1"}},

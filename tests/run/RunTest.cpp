@@ -153,7 +153,9 @@ TEST_F(RunTest, WriteAllIsTheRunOfTheWholeList)
         std::vector<std::string> expected = checkedHost.events;
         for (std::string& event : expected) {
             if (event.starts_with(kSaved))
-                event = kSaved + FolderText(all.path().string()) + std::filesystem::path(event).filename().string();
+                event = std::string(kSaved)
+                            .append(FolderText(all.path().string()))
+                            .append(std::filesystem::path(event).filename().string());
         }
         EXPECT_EQ(allHost.events, expected);
         EXPECT_EQ(folderEntries(all.path()), folderEntries(checked.path()));

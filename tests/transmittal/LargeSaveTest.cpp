@@ -40,7 +40,7 @@ Lines linesOf(std::initializer_list<std::size_t> lengths, std::size_t repeat = 1
 
 TEST(LargeSave, BytesComeOutAsHeldAcrossPieces)
 {
-    constexpr std::size_t kPiece = 256 * 1024;
+    constexpr std::size_t kPiece = std::size_t{256} * 1024;
     struct Case {
         const char* name;
         Lines lines;

@@ -74,7 +74,7 @@ TEST(RecordLine, ReplacePipesKeepsLengthAndTabs)
 // values drawn from the bytes that each rule treats specially.
 TEST(RecordLine, OnePassMatchesTheStepsOverRandomValues)
 {
-    const std::string alphabet = std::string("aZz |\"\r\n\t\x01\x7F\x80\xE9\xFF", 15) + std::string(1, '\0');
+    const std::string alphabet = std::string("aZz |\"\r\n\t\x01\x7F\x80\xE9\xFF", 14) + std::string(1, '\0');
     std::mt19937 random(20190305);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> count(0, 6);
