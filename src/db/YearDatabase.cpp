@@ -17,6 +17,7 @@
 #include "db/Sqlite.h"
 #include "platform/Platform.h"
 #include "util/Escape.h"
+#include "util/ScopeExit.h"
 #include "util/Text.h"
 
 namespace korva {
@@ -198,11 +199,15 @@ void YearDatabase::sizePageCache(std::int64_t kibibytes)
     const std::int64_t wanted = std::clamp(kibibytes, kDefaultPageCacheKiB, kMaxPageCacheKiB);
     if (!m_db || wanted == m_pageCacheKiB)
         return;
-    // The authorizer lets this one statement of ours through, and nothing else.
-    m_guard->sizingCache = true;
-    const int rc =
-        sqlite3_exec(m_db.get(), ("PRAGMA cache_size = -" + std::to_string(wanted)).c_str(), nullptr, nullptr, nullptr);
-    m_guard->sizingCache = false;
+    int rc = SQLITE_OK;
+    {
+        // The authorizer lets this one statement of ours through, and nothing else, however the
+        // scope ends.
+        m_guard->sizingCache = true;
+        const ScopeExit allowed([this]() noexcept { m_guard->sizingCache = false; });
+        rc = sqlite3_exec(m_db.get(), ("PRAGMA cache_size = -" + std::to_string(wanted)).c_str(), nullptr, nullptr,
+                          nullptr);
+    }
     if (rc != SQLITE_OK)
         sqlite::ThrowError(m_db.get(), rc, m_fileName);
     m_pageCacheKiB = wanted;
@@ -213,20 +218,23 @@ std::string YearDatabase::quickCheck()
     sqlite3* db = handle();
     if (m_damage)
         return *m_damage;
-    // The authorizer lets this one statement of ours through (also at a re-preparation while it
-    // steps), and nothing else.
-    m_guard->checking = true;
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
-    sqlite::StatementPtr statement(raw);
-    const int rc = prepared == SQLITE_OK ? sqlite3_step(statement.get()) : prepared;
+    int prepared = SQLITE_OK;
+    int rc = SQLITE_OK;
     std::string first;
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-        first = text ? text : "";
+    {
+        // The authorizer lets this one statement of ours through (also at a re-preparation while
+        // it steps), and nothing else, however the scope ends; the statement goes first.
+        m_guard->checking = true;
+        const ScopeExit allowed([this]() noexcept { m_guard->checking = false; });
+        sqlite3_stmt* raw = nullptr;
+        prepared = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+        const sqlite::StatementPtr statement(raw);
+        rc = prepared == SQLITE_OK ? sqlite3_step(statement.get()) : prepared;
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            first = text ? text : "";
+        }
     }
-    m_guard->checking = false;
-    statement.reset();
     // The check leaves the whole file in the page cache. Reads must still see the file as it is
     // now: the engine trusts its cache while the file's change counter stays the same, also when
     // the file was overwritten in place since.
