@@ -99,7 +99,10 @@ void TfmKORVAMain::guarded(Handler&& handler)
 template <class Sender, class Signal, class Handler>
 void TfmKORVAMain::connectGuarded(Sender* sender, Signal signal, Handler handler)
 {
-    connect(sender, signal, this, [this, handler](auto... args) { guarded([&] { callHandler(handler, args...); }); });
+    // `self` rather than `this`: clang 14 sees the use only through the inner lambda and would call
+    // a capture of `this` unused.
+    connect(sender, signal, this,
+            [self = this, handler](auto... args) { self->guarded([&] { callHandler(handler, args...); }); });
 }
 
 void TfmKORVAMain::buildControls()

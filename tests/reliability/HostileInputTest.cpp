@@ -163,8 +163,9 @@ TEST_F(HostileInput, UnreadableValuesStopTheRunNamingTheField)
         SCOPED_TRACE(id);
         fs::remove_all(out());
         fs::create_directory(out());
+        const std::string& clientId = id; // a lambda of C++20 may take a structured binding, clang 14's not
         const std::string outcome = RunOutcome([&] {
-            WriteTransmittals(db, queries, m_host, Family::C1095, {{"H3", true}, {id, true}, {"H1", true}},
+            WriteTransmittals(db, queries, m_host, Family::C1095, {{"H3", true}, {clientId, true}, {"H1", true}},
                               FolderText(out().string()));
         });
         EXPECT_TRUE(outcome.starts_with("error: " + message)) << outcome;
