@@ -79,12 +79,8 @@ int RunCheck(const CliOptions& o)
     std::vector<std::string> ids = o.clients;
     // A damaged file is not listed (nor read at all): CheckClients reports the damage instead.
     if (o.all && db.quickCheck().empty()) {
-        std::vector<std::string> skipped;
-        for (const ClientListEntry& entry :
-             ListClients(db, queries.ABSQuery1, NamesOf(o.family).masterPrefix, &skipped))
+        for (const ClientListEntry& entry : ListedClients(db, queries, o.family))
             ids.push_back(entry.id);
-        for (const std::string& why : skipped)
-            WriteError(why);
     }
     CheckResult result;
     {

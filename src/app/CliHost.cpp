@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 
+#include "db/YearQueries.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"
 #include "util/Escape.h"
@@ -64,6 +65,15 @@ void WriteError(std::string_view text)
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+std::vector<ClientListEntry> ListedClients(YearDatabase& db, YearQueries& queries, Family family)
+{
+    std::vector<std::string> skipped;
+    std::vector<ClientListEntry> entries = ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix, &skipped);
+    for (const std::string& why : skipped)
+        WriteError(why);
+    return entries;
 }
 
 CliHost::CliHost(Settings settings)

@@ -15,10 +15,15 @@
 
 #include <QCryptographicHash>
 
+#include "db/Schema.h"
+#include "transmittal/ClientList.h"
 #include "transmittal/RunHost.h"
 #include "util/Dialogs.h"
 
 namespace korva {
+
+class YearDatabase;
+struct YearQueries;
 
 // The year database to open: the one given on the command line, else the one FORMWRIGHT remembers.
 std::string DatabasePath(const std::string& given);
@@ -28,6 +33,10 @@ std::string DatabasePath(const std::string& given);
 void WriteStdout(std::string_view bytes);
 // "korva-cli: " + text + line end on standard error.
 void WriteError(std::string_view text);
+
+// The family's clients as the window lists them; a table left out of the list is named on
+// standard error.
+std::vector<ClientListEntry> ListedClients(YearDatabase& db, YearQueries& queries, Family family);
 
 // One saved file, as --format json reports it.
 struct WrittenFile {

@@ -24,19 +24,9 @@ namespace korva {
 namespace {
 
 // The list as the window shows it.
-// The list as the window shows it; a table left out is named on standard error.
-std::vector<ClientListEntry> listedClients(YearDatabase& db, YearQueries& queries, Family family)
-{
-    std::vector<std::string> skipped;
-    std::vector<ClientListEntry> entries = ListClients(db, queries.ABSQuery1, NamesOf(family).masterPrefix, &skipped);
-    for (const std::string& why : skipped)
-        WriteError(why);
-    return entries;
-}
-
 void listCommand(YearDatabase& db, YearQueries& queries, const CliOptions& options)
 {
-    const std::vector<ClientListEntry> entries = listedClients(db, queries, options.family);
+    const std::vector<ClientListEntry> entries = ListedClients(db, queries, options.family);
     std::string out;
     if (options.format == CliOptions::Format::Json) {
         out = "[";

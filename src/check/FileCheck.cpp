@@ -129,6 +129,14 @@ private:
         return m_findings.back();
     }
 
+    // An error that keeps the line from being checked by its layout: the check passes over it.
+    void notRead(std::string_view rule, int lineNumber, int position, std::string_view field, std::string_view value,
+                 std::string message)
+    {
+        add(rule, Severity::Error, lineNumber, position, field, value, std::move(message));
+        m_check->skipLine();
+    }
+
     // What keeps a line from being read by the layouts at all (too long, a byte no value holds),
     // and a line end other than CR LF (the line is read all the same).
     bool readableLine(const FileLine& l)
@@ -211,10 +219,9 @@ private:
             return;
         const LineLayout& layout = LayoutOf(*m_family, LineKind::T);
         if (!lines) {
-            add("line-values", Severity::Error, l.number, 0, "line", {},
-                "The T line has " + std::to_string(values.size()) + " values: " + valuesOfLayout(layout) +
-                    "; the line is not read further");
-            m_check->skipLine();
+            notRead("line-values", l.number, 0, "line", {},
+                    "The T line has " + std::to_string(values.size()) + " values: " + valuesOfLayout(layout) +
+                        "; the line is not read further");
             return;
         }
         checked(l, values, layout);
@@ -225,24 +232,21 @@ private:
         const LineValues values(l.text);
         const std::string_view type = values.at(kRecordType);
         if (type == "T") {
-            add("t-line-second", Severity::Error, l.number, kRecordType, "record type", type,
-                "A T line after the file's first line; a file has one T line, its first");
-            m_check->skipLine();
+            notRead("t-line-second", l.number, kRecordType, "record type", type,
+                    "A T line after the file's first line; a file has one T line, its first");
             return;
         }
         if (type != "I") {
-            add("record-type", Severity::Error, l.number, kRecordType, "record type", type,
-                l.text.empty() ? "An empty line; every line after the T line is an I line"
-                               : "Not a record type; every line after the T line is an I line");
-            m_check->skipLine();
+            notRead("record-type", l.number, kRecordType, "record type", type,
+                    l.text.empty() ? "An empty line; every line after the T line is an I line"
+                                   : "Not a record type; every line after the T line is an I line");
             return;
         }
         const LineLayout& layout = LayoutOf(*m_family, LineKind::I);
         if (!fitsLayout(layout, values.size())) {
-            add("line-values", Severity::Error, l.number, 0, "line", {},
-                "The I line has " + std::to_string(values.size()) + " values: " + valuesOfLayout(layout) +
-                    "; the line is not read further");
-            m_check->skipLine();
+            notRead("line-values", l.number, 0, "line", {},
+                    "The I line has " + std::to_string(values.size()) + " values: " + valuesOfLayout(layout) +
+                        "; the line is not read further");
             return;
         }
         checked(l, values, layout);
