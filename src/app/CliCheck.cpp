@@ -77,6 +77,8 @@ int RunCheck(const CliOptions& o)
     db.connect();
     YearQueries queries(db);
     std::vector<std::string> ids = o.clients;
+    // The list and the clients' lines read the pages that the structural check decrypted.
+    const YearDatabase::PagesKept kept(db);
     // A damaged file is not listed (nor read at all): CheckClients reports the damage instead.
     if (o.all && db.quickCheck().empty()) {
         for (const ClientListEntry& entry : ListedClients(db, queries, o.family))

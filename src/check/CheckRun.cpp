@@ -61,6 +61,8 @@ CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, 
                          Dialogs& dialogs, CheckProgress& progress)
 {
     CheckResult result;
+    // The structural check decrypts every page; the clients' lines are built from the same pages.
+    const YearDatabase::PagesKept kept(db);
     const std::string damage = db.quickCheck();
     if (!damage.empty()) {
         // Nothing more is read from a damaged file (every read transaction refuses it).

@@ -196,7 +196,11 @@ void YearDatabase::connect()
 
 void YearDatabase::sizePageCache(std::int64_t kibibytes)
 {
-    const std::int64_t wanted = std::clamp(kibibytes, kDefaultPageCacheKiB, kMaxPageCacheKiB);
+    setPageCache(m_pagesKept > 0 ? kKeptPagesKiB : std::clamp(kibibytes, kDefaultPageCacheKiB, kMaxPageCacheKiB));
+}
+
+void YearDatabase::setPageCache(std::int64_t wanted)
+{
     if (!m_db || wanted == m_pageCacheKiB)
         return;
     int rc = SQLITE_OK;
@@ -235,10 +239,10 @@ std::string YearDatabase::quickCheck()
             first = text ? text : "";
         }
     }
-    // The check leaves the whole file in the page cache. Reads must still see the file as it is
-    // now: the engine trusts its cache while the file's change counter stays the same, also when
-    // the file was overwritten in place since.
-    sqlite3_db_release_memory(db);
+    // The check leaves the whole file in the page cache: unless it is kept on purpose, later
+    // reads must see the file as it is then (see PagesKept).
+    if (m_pagesKept == 0)
+        sqlite3_db_release_memory(db);
     if (prepared != SQLITE_OK)
         sqlite::ThrowError(db, prepared, m_fileName);
     // Damage that stops the check itself (a page that fails its checksum) is its answer too.
@@ -247,6 +251,26 @@ std::string YearDatabase::quickCheck()
     else
         m_damage = first == "ok" ? std::string() : oneLine(first);
     return *m_damage;
+}
+
+YearDatabase::PagesKept::PagesKept(YearDatabase& db)
+    : m_db(db)
+{
+    if (m_db.m_pagesKept == 0)
+        m_db.setPageCache(kKeptPagesKiB);
+    ++m_db.m_pagesKept;
+}
+
+YearDatabase::PagesKept::~PagesKept()
+{
+    if (--m_db.m_pagesKept > 0 || !m_db.m_db)
+        return;
+    try {
+        m_db.setPageCache(kDefaultPageCacheKiB);
+    } catch (const DbError&) {
+        // The size stays as it was; the pages are freed all the same.
+    }
+    sqlite3_db_release_memory(m_db.m_db.get());
 }
 
 void YearDatabase::checkFileUnchanged()

@@ -68,9 +68,28 @@ public:
     // tables do not fit would decrypt most pages again and again.
     static constexpr std::int64_t kMaxPageCacheKiB = 32768;
     void sizePageCache(std::int64_t kibibytes);
+    // While one lives, the page cache keeps every page read, up to kKeptPagesKiB, and sizing it
+    // for a client makes it no smaller: the pre-filing check decrypts the whole file for the
+    // engine's structural check, and its clients' lines are then built from those same pages.
+    // When the last one ends, the cache is freed, so that later reads see the file as it is then
+    // (the engine trusts its cache while the file's change counter stays the same, also when
+    // the file was overwritten in place since). A bigger file than the cache holds is read again
+    // in part, as without it.
+    class PagesKept {
+    public:
+        explicit PagesKept(YearDatabase& db);
+        ~PagesKept();
+        PagesKept(const PagesKept&) = delete;
+        PagesKept& operator=(const PagesKept&) = delete;
+
+    private:
+        YearDatabase& m_db;
+    };
+    static constexpr std::int64_t kKeptPagesKiB = 262144;
     // The engine's structural check of the whole file (PRAGMA quick_check): empty when the file
     // is sound, otherwise the engine's first message. Reads every page once (about 10 ms per MB),
     // at the first ask on a connection; later asks on the same connection get the same answer.
+    // Without PagesKept, the pages it read are freed at once.
     // Only the pre-filing check asks: writing and listing read what they need and meet damage
     // where it lies, as an error of the engine that names the file (the engine stops at a damaged
     // page without crashing, also on crafted files).
@@ -97,6 +116,7 @@ private:
     struct Guard; // what the engine's authorizer checks against
     void openChecked(const std::string& salt);
     void loadTables(sqlite3* db);
+    void setPageCache(std::int64_t kibibytes);
 
     std::string m_fileName;
     std::string m_password = kPassword;
@@ -106,6 +126,7 @@ private:
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;
     std::int64_t m_pageCacheKiB = 0;
+    int m_pagesKept = 0; // PagesKept objects alive
     std::optional<std::string> m_damage; // quickCheck's answer on this connection, once asked
     std::uint64_t m_reading = 0;         // readingNumber()
     std::uint64_t m_readings = 0;        // read transactions begun on this object

@@ -105,6 +105,11 @@ CheckResult CheckSample(const std::string& path, Family family, std::vector<std:
         for (const ClientListEntry& entry : ListClients(db, q.ABSQuery1, NamesOf(family).masterPrefix))
             ids.push_back(entry.id);
     }
+    return CheckOn(db, q, family, ids);
+}
+
+CheckResult CheckOn(YearDatabase& db, YearQueries& q, Family family, const std::vector<std::string>& ids)
+{
     NoProgress progress;
     ThrowingDialogs dialogs;
     return CheckClients(db, q, family, ids, dialogs, progress);

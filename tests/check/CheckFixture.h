@@ -12,6 +12,8 @@
 
 #include "check/CheckRun.h"
 #include "db/Schema.h"
+#include "db/YearDatabase.h"
+#include "db/YearQueries.h"
 #include "sampledb/SampleGenerator.h"
 
 namespace korva::test {
@@ -22,6 +24,8 @@ const std::vector<sample::PlantedFault>& PlantedFaults();
 
 // Checks the clients of the sample at the path (every listed client when ids is empty).
 CheckResult CheckSample(const std::string& path, Family family, std::vector<std::string> ids = {});
+// Checks the clients on an open connection, as the window does.
+CheckResult CheckOn(YearDatabase& db, YearQueries& q, Family family, const std::vector<std::string>& ids);
 
 // The values of one line, 1-based as the layouts number them (values[0] is position 1).
 using Values = std::vector<std::string>;

@@ -13,11 +13,13 @@
 
 #include "check/CheckFixture.h"
 #include "check/ClientCheck.h"
+#include "db/DbError.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "run/RecordingHost.h"
 #include "sampledb/SampleGenerator.h"
 #include "sampledb/YearDbWriter.h"
+#include "support/Fixture.h"
 #include "support/TempDir.h"
 #include "transmittal/TransmittalFile.h"
 #include "transmittal/TransmittalRun.h"
@@ -100,6 +102,32 @@ TEST(CheckSample, DamagedDatabaseIsReportedOnce)
         damaged += f.ruleId == "database-damaged";
     EXPECT_EQ(damaged, 1);
     EXPECT_TRUE(result.clients.empty()) << "nothing is read from a damaged file";
+}
+
+// The check builds the clients' lines from the pages its structural check decrypted, and frees
+// them when it ends: a later read on the same connection sees the file as it is then, also one
+// overwritten in place behind an unchanged first page (the engine trusts its cache while the
+// change counter there stays the same).
+TEST(CheckSample, TheCheckFreesThePagesItKeptWhenItEnds)
+{
+    test::FixtureDb file;
+    file.addClient("100");
+    file.addFormTables(Family::C1095, "100");
+    for (int i = 0; i < 50; ++i)
+        file.writer().insert("T5CM100", test::FormRow("ADAMS", "{G" + std::to_string(i) + "}"));
+    file.finish();
+    YearDatabase db;
+    db.setFileName(file.path());
+    YearQueries q(db);
+    const CheckResult sound = test::CheckOn(db, q, Family::C1095, {"100"});
+    EXPECT_EQ(sound.clients, std::vector<std::string>{"100"});
+    {
+        std::fstream bytes(file.path(), std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(1024);
+        const std::string garbage(static_cast<std::size_t>(std::filesystem::file_size(file.path())) - 1024, 'x');
+        bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    EXPECT_THROW(test::CheckOn(db, q, Family::C1095, {"100"}), DbError);
 }
 
 // A client id that the run refuses as part of a file name is an error of the check, in the run's
