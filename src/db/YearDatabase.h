@@ -126,7 +126,7 @@ private:
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;
     std::int64_t m_pageCacheKiB = 0;
-    int m_pagesKept = 0; // PagesKept objects alive
+    int m_pagesKept = 0;                 // PagesKept objects alive
     std::optional<std::string> m_damage; // quickCheck's answer on this connection, once asked
     std::uint64_t m_reading = 0;         // readingNumber()
     std::uint64_t m_readings = 0;        // read transactions begun on this object
