@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <QCryptographicHash>
 
 #include "db/YearQueries.h"
 #include "platform/Platform.h"
@@ -113,7 +112,7 @@ void CliHost::fileBytes(std::string_view bytes)
 {
     m_fileBytes += bytes.size();
     if (m_settings.json)
-        m_sha256.addData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        m_sha256.add(bytes);
 }
 
 void CliHost::fileSaved(const std::string& path)
@@ -121,7 +120,7 @@ void CliHost::fileSaved(const std::string& path)
     endBar();
     WrittenFile file{path, m_client, m_total, m_fileBytes, {}};
     if (m_settings.json)
-        file.sha256 = m_sha256.result().toHex().toStdString();
+        file.sha256 = m_sha256.hexDigest();
     m_sha256.reset();
     m_fileBytes = 0;
     m_written.push_back(std::move(file));

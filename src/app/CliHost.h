@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include <QCryptographicHash>
 
 #include "db/Schema.h"
 #include "transmittal/ClientList.h"
 #include "transmittal/RunHost.h"
 #include "util/Dialogs.h"
+#include "util/Sha256.h"
 
 namespace korva {
 
@@ -88,7 +88,7 @@ private:
     std::chrono::steady_clock::time_point m_started;
     std::vector<WrittenFile> m_written;
     std::uint64_t m_fileBytes = 0; // of the file being written
-    QCryptographicHash m_sha256{QCryptographicHash::Sha256};
+    Sha256 m_sha256;
     std::string m_client;
     int m_index = 0; // of the current client, from 1
     bool m_barShown = false;
