@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 #include "db/YearQueries.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"

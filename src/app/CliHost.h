@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "db/Schema.h"
 #include "transmittal/ClientList.h"
 #include "transmittal/RunHost.h"

@@ -474,12 +474,20 @@ void TfmKORVAMain::formWritten()
     if (m_meterDone >= m_meterTotal)
         return;
     ++m_meterDone;
-    // The meter is told only when its whole percentage moves, and repaints itself then.
+    // The meter takes each whole percent as it comes, but is painted (and the window hears a close
+    // request or Escape) at most every kMeterPaintMs, and at 100 %: a client of a thousand forms
+    // passes its hundred percents in a few milliseconds, and a paint for each cost the run about a
+    // tenth of its time.
     const int percent = meterPercent();
-    if (percent != Meter->value()) {
-        Meter->setValue(percent);
+    if (percent == Meter->value())
+        return;
+    // Without updates, the bar does not paint itself at once; allowed again, it asks to be
+    // painted at the next pass of the events.
+    Meter->setUpdatesEnabled(false);
+    Meter->setValue(percent);
+    Meter->setUpdatesEnabled(true);
+    if (percent == 100 || !m_sincePaints.isValid() || m_sincePaints.hasExpired(kMeterPaintMs))
         letPaintsThrough();
-    }
 }
 
 void TfmKORVAMain::fileSaved(const std::string& path)
@@ -539,6 +547,7 @@ void TfmKORVAMain::letPaintsThrough()
     // The run holds the window's thread: at its fixed points the window repaints (uncovered,
     // restored) and hears a close request or Escape; other input is dropped (RunInputGuard).
     QCoreApplication::processEvents();
+    m_sincePaints.start();
 }
 
 QString TfmKORVAMain::applicationStatus() const

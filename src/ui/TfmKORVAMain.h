@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -201,6 +202,8 @@ private:
     bool m_loading = true;
     int m_meterTotal = 1;
     int m_meterDone = 0;
+    static constexpr qint64 kMeterPaintMs = 40; // 25 paints a second at most while forms are written
+    QElapsedTimer m_sincePaints;                // since the run last let the window paint
 
     // The run under way or just ended: its ticked clients (id, name) in order, how far it got,
     // what it saved, and the user's answers (OK to all, stop).

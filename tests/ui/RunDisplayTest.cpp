@@ -60,6 +60,7 @@ public:
     }
     int paints = 0;
     int disabledPaints = 0;
+    QString lastText;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -67,6 +68,8 @@ protected:
         if (watched == &m_widget && event->type() == QEvent::Paint) {
             ++paints;
             disabledPaints += m_widget.isEnabled() ? 0 : 1;
+            if (const auto* bar = qobject_cast<const QProgressBar*>(&m_widget))
+                lastText = bar->text(); // what this paint shows
         }
         return false;
     }
@@ -167,7 +170,7 @@ TEST_F(RunDisplayTest, PendingRepaintsGetThroughWhileTheRunHoldsTheThread)
     EXPECT_EQ(paintsBeforeSave, 1);
 }
 
-TEST_F(RunDisplayTest, TheMeterIsSetAndPaintedOncePerWholePercentRoundedDown)
+TEST_F(RunDisplayTest, TheMeterTakesEachWholePercentRoundedDownAndPaintsAtMostThat)
 {
     WatchedWindow& w = *m_window;
     PaintCounter meter(*w.Meter);
@@ -181,8 +184,10 @@ TEST_F(RunDisplayTest, TheMeterIsSetAndPaintedOncePerWholePercentRoundedDown)
     w.atForm = [&] { shown.push_back(w.Meter->text()); };
     int paintsAtSave = -1;
     int settingsAtSave = -1;
+    QString paintedAtSave;
     w.atFileSaved = [&] {
         paintsAtSave = meter.paints;
+        paintedAtSave = meter.lastText;
         settingsAtSave = settings;
         shown.push_back(w.Meter->text());
     };
@@ -194,10 +199,12 @@ TEST_F(RunDisplayTest, TheMeterIsSetAndPaintedOncePerWholePercentRoundedDown)
     EXPECT_EQ(shown[3], QStringLiteral("1%"));    // 3 of 250: 1.2 %
     EXPECT_EQ(shown[249], QStringLiteral("99%")); // 249 of 250: 99.6 %
     EXPECT_EQ(shown[250], QStringLiteral("100%"));
-    // From 0 to 100 %: one setting and one painting per whole percent (the first paint shows 0 %).
+    // From 0 to 100 %: one setting per whole percent; paints only as often as the run lets them
+    // through (how often is a matter of time, measured in bench/window), 100 % always among them.
     EXPECT_EQ(settingsAtSave, 100);
-    EXPECT_GE(paintsAtSave, 100);
+    EXPECT_GE(paintsAtSave, 1);
     EXPECT_LE(paintsAtSave, 102);
+    EXPECT_EQ(paintedAtSave, QStringLiteral("100%"));
 }
 
 TEST(MeterBar, FillsItsWholePercentWithTheHighlightAndWritesIt)

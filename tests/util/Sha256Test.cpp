@@ -37,11 +37,10 @@ TEST(Sha256, PiecesAndLengthsAgreeWithQt)
         std::string bytes(length, '\0');
         for (char& c : bytes)
             c = static_cast<char>(random() & 0xff);
-        const std::string expected =
-            QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(length)),
-                                     QCryptographicHash::Sha256)
-                .toHex()
-                .toStdString();
+        const std::string expected = QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(length)),
+                                                              QCryptographicHash::Sha256)
+                                         .toHex()
+                                         .toStdString();
         // Fed in pieces of one to 70 bytes; the same object again after reset.
         sha.reset();
         for (std::size_t at = 0; at < length;) {
