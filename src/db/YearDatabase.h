@@ -61,7 +61,7 @@ public:
     // of the file's plain tables and the COUNT function are allowed: a view, a virtual table or
     // any other function or statement is refused with a DbError, so that a crafted file cannot
     // run code of the engine that we never call. The statement finalizes itself.
-    sqlite::StatementPtr prepare(const std::string& sql);
+    sqlite::Statement prepare(const std::string& sql);
     // Sizes the engine's page cache to about this many KiB, kept within the engine's default
     // (2 MB) and kMaxPageCacheKiB; a smaller size frees the pages beyond it. A client's master
     // query walks its forms in last-name order, one table page per row: a big client whose
