@@ -14,15 +14,10 @@ std::string EngineVersionText()
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite::ConnectionPtr db(raw);
-    sqlite3_stmt* statement = nullptr;
-    if (rc == SQLITE_OK &&
-        sqlite3_prepare_v2(db.get(), "PRAGMA cipher_version", -1, &statement, nullptr) == SQLITE_OK) {
-        const sqlite::StatementPtr owned(statement);
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            cipher = text ? text : "";
-        }
-    }
+    sqlite::Statement statement;
+    if (rc == SQLITE_OK && statement.tryPrepare(db.get(), "PRAGMA cipher_version") == SQLITE_OK &&
+        statement.tryStep() == SQLITE_ROW)
+        cipher = statement.name(0);
     const std::string sqlite = std::string("SQLite ") + sqlite3_libversion();
     if (cipher.empty())
         return sqlite + " without SQLCipher";

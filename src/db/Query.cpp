@@ -29,14 +29,6 @@ constexpr std::string_view kKeyedRowIdParam = "KORVAKEYEDROWID";
 
 std::string orNoTable(const std::string& table) { return table.empty() ? std::string(kNoTable) : table; }
 
-// The stored bytes of a value as text, in the engine's row. A NULL reads as no text at all: the
-// engine gives a null pointer and 0 bytes for it.
-std::string_view columnView(sqlite3_stmt* s, int col)
-{
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col))};
-}
-
 // The typed reads' conversions of a stored value by its storage class (never NULL); nothing when
 // the value cannot be read as asked.
 std::optional<bool> booleanOf(sqlite3_stmt* s, int col, int type)
@@ -88,7 +80,7 @@ std::optional<Date> dateOf(sqlite3_stmt* s, int col, int type)
 {
     if (type != SQLITE_TEXT)
         return std::nullopt;
-    const std::string_view text = columnView(s, col);
+    const std::string_view text = sqlite::ColumnText(s, col);
     // An empty date text is a date field the product left blank: no value, like NULL.
     if (text.empty())
         return Date{};
@@ -101,11 +93,11 @@ std::string shown(std::string_view value) { return "\"" + Echoed(value) + "\""; 
 struct PreparedQuery {
     std::string sql;
     std::string countSql; // what recordCount counts
-    sqlite::StatementPtr statement;
-    sqlite::StatementPtr counter; // SELECT COUNT(*) over countSql, prepared when first asked
-    FieldColumns columns;         // of the rows as read: the statement's, or the fetch's
+    sqlite::Statement statement;
+    sqlite::Statement counter; // SELECT COUNT(*) over countSql, prepared when first asked
+    FieldColumns columns;      // of the rows as read: the statement's, or the fetch's
     // With row checks: the statement gives row ids, the fetch reads each row from the table.
-    sqlite::StatementPtr fetch;
+    sqlite::Statement fetch;
     std::string table; // as the text names it, for messages
     std::string index; // the index that the statement's plan reads, for messages
     int orderColumn = -1;
@@ -721,7 +713,7 @@ std::string Query::asText(std::string_view field) const
     // Every stored value reads as text (a number as its decimal text), a NULL as empty text: no
     // conversion can fail, and no storage class is asked for.
     const int col = m_impl->column(field);
-    return m_impl->onRow ? std::string(columnView(m_impl->row(), col)) : std::string();
+    return m_impl->onRow ? std::string(sqlite::ColumnText(m_impl->row(), col)) : std::string();
 }
 
 std::string Query::asText(const Field& field) const { return std::string(textView(field)); }
@@ -729,7 +721,7 @@ std::string Query::asText(const Field& field) const { return std::string(textVie
 std::string_view Query::textView(const Field& field) const
 {
     const int col = m_impl->column(field);
-    return m_impl->onRow ? columnView(m_impl->row(), col) : std::string_view();
+    return m_impl->onRow ? sqlite::ColumnText(m_impl->row(), col) : std::string_view();
 }
 
 bool Query::asBoolean(std::string_view field) const

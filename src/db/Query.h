@@ -79,8 +79,8 @@ public:
     // Rows of the open result (0 when closed), counted once per open with the same values.
     int recordCount();
     // The rows of the open result as the caller counted them in the same read transaction (the
-    // client list counts each master table with the same filter): recordCount() then gives this
-    // without counting again. Forgotten at the next open or close.
+    // client list's count of a master table: session rule 3, db/YearDatabase.h): recordCount()
+    // then gives this without counting again. Forgotten at the next open or close.
     void setRecordCount(int count);
     // 1-based number of the current row; 0 when the result is empty.
     int recNo() const;

@@ -31,12 +31,6 @@ int compareText(std::string_view a, std::string_view b, Collation collation)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string_view textOf(sqlite3_stmt* row, int column)
-{
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, column))};
-}
-
 // The engine's affinity rule: a declared type holding CHAR, CLOB or TEXT (and no INT) is text.
 bool textAffinity(std::string_view declared)
 {
@@ -67,11 +61,10 @@ ColumnRules RulesOf(sqlite3* db, const std::string& table, const std::string& co
 
 std::string IndexOfPlan(YearDatabase& db, const std::string& sql)
 {
-    const sqlite::StatementPtr plan = db.prepare("EXPLAIN QUERY PLAN " + sql);
+    sqlite::Statement plan = db.prepare("EXPLAIN QUERY PLAN " + sql);
     std::string index;
-    int rc;
-    while ((rc = sqlite3_step(plan.get())) == SQLITE_ROW) {
-        const std::string_view detail = textOf(plan.get(), 3);
+    while (plan.step(db.fileName())) {
+        const std::string_view detail = plan.text(3);
         for (std::string_view marker :
              {std::string_view(" USING COVERING INDEX "), std::string_view(" USING INDEX ")}) {
             const std::size_t at = detail.find(marker);
@@ -82,8 +75,6 @@ std::string IndexOfPlan(YearDatabase& db, const std::string& sql)
             index.assign(name);
         }
     }
-    if (rc != SQLITE_DONE)
-        sqlite::ThrowError(db.openHandle(), rc, db.fileName());
     return index;
 }
 
@@ -100,7 +91,7 @@ OrderedValue ValueOf(sqlite3_stmt* row, int column)
         break;
     case SQLITE_TEXT:
         value.rank = 2;
-        value.bytes = textOf(row, column);
+        value.bytes = sqlite::ColumnText(row, column);
         break;
     default: {
         value.rank = 3;
@@ -130,23 +121,21 @@ int Compare(const OrderedValue& a, const OrderedValue& b, Collation collation)
 
 bool Matches(sqlite3_stmt* row, int column, std::string_view key, Collation collation)
 {
-    return sqlite3_column_type(row, column) == SQLITE_TEXT && compareText(textOf(row, column), key, collation) == 0;
+    return sqlite3_column_type(row, column) == SQLITE_TEXT &&
+           compareText(sqlite::ColumnText(row, column), key, collation) == 0;
 }
 
 void KeyCounts::load(YearDatabase& db, const std::string& quotedTable, const std::string& column, Collation collation)
 {
     m_collation = collation;
     m_counts.clear();
-    const sqlite::StatementPtr scan = db.prepare("SELECT " + column + " FROM " + quotedTable + " NOT INDEXED");
+    sqlite::Statement scan = db.prepare("SELECT " + column + " FROM " + quotedTable + " NOT INDEXED");
     std::vector<std::uint64_t> hashes;
-    int rc;
-    while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
+    while (scan.step(db.fileName())) {
         // Only text can equal the text of the query's parameter.
-        if (sqlite3_column_type(scan.get(), 0) == SQLITE_TEXT)
-            hashes.push_back(hash(textOf(scan.get(), 0)));
+        if (scan.isText(0))
+            hashes.push_back(hash(scan.text(0)));
     }
-    if (rc != SQLITE_DONE)
-        sqlite::ThrowError(db.openHandle(), rc, db.fileName());
     std::sort(hashes.begin(), hashes.end());
     for (std::uint64_t h : hashes) {
         if (m_counts.empty() || m_counts.back().first != h)
@@ -177,15 +166,12 @@ void KeyRows::load(YearDatabase& db, const std::string& quotedTable, const std::
 {
     m_collation = collation;
     m_rows.clear();
-    const sqlite::StatementPtr scan = db.prepare("SELECT rowid, " + column + " FROM " + quotedTable + " NOT INDEXED");
-    int rc;
-    while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
+    sqlite::Statement scan = db.prepare("SELECT rowid, " + column + " FROM " + quotedTable + " NOT INDEXED");
+    while (scan.step(db.fileName())) {
         // Only text can equal the text of the query's parameter.
-        if (sqlite3_column_type(scan.get(), 1) == SQLITE_TEXT)
-            m_rows[keyOf(textOf(scan.get(), 1))].push_back(sqlite3_column_int64(scan.get(), 0));
+        if (scan.isText(1))
+            m_rows[keyOf(scan.text(1))].push_back(scan.integer(0));
     }
-    if (rc != SQLITE_DONE)
-        sqlite::ThrowError(db.openHandle(), rc, db.fileName());
 }
 
 const std::vector<std::int64_t>& KeyRows::rowsOf(std::string_view key) const

@@ -30,8 +30,7 @@ inline constexpr const char* kClientSql = "SELECT * FROM CLIENT NOT INDEXED WHER
 inline constexpr const char* kT94CSql = "SELECT * FROM T94C NOT INDEXED WHERE ID = :ID";
 inline constexpr const char* kALEGroupSql = "SELECT * FROM ALEGROUP NOT INDEXED WHERE CLIENTID = :ID";
 // The forms a client files: marked for electronic filing, not void, of the reporting state. The
-// client list counts exactly these and the run walks exactly these (and checks the forms it walked
-// against that count), so both take this one condition.
+// list's count and the run's walk both take it (session rule 3, db/YearDatabase.h).
 inline constexpr std::string_view kQualifyingForms = "(mag=1) AND (Void=0) AND (State=:REPORTINGSTATE)";
 inline const std::string kMasterSql =
     "SELECT * FROM :FILESPEC WHERE " + std::string(kQualifyingForms) + " ORDER BY LASTNAME";

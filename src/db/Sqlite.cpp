@@ -44,14 +44,39 @@ void ThrowError(sqlite3* db, int code, std::string_view context)
     throw DbError(message, code & 0xff, extended);
 }
 
-StatementPtr Prepare(sqlite3* db, std::string_view sql, std::string_view context)
+Statement::Statement(sqlite3* db, std::string_view sql, std::string_view context)
 {
+    if (const int rc = tryPrepare(db, sql); rc != SQLITE_OK)
+        ThrowError(db, rc, context);
+}
+
+int Statement::tryPrepare(sqlite3* db, std::string_view sql) noexcept
+{
+    m_statement.reset();
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-    StatementPtr statement(raw);
+    m_statement.reset(raw);
     if (rc != SQLITE_OK)
-        ThrowError(db, rc, context);
-    return statement;
+        m_statement.reset();
+    return rc;
+}
+
+bool Statement::step(std::string_view context)
+{
+    const int rc = tryStep();
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        ThrowError(sqlite3_db_handle(m_statement.get()), rc, context);
+    return false;
+}
+
+void Statement::bindText(int parameter, std::string_view value, std::string_view context)
+{
+    const int rc =
+        sqlite3_bind_text(m_statement.get(), parameter, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        ThrowError(sqlite3_db_handle(m_statement.get()), rc, context);
 }
 
 void Execute(sqlite3* db, const char* sql, std::string_view context)

@@ -2,7 +2,8 @@
 #pragma once
 
 // The engine's connection and statement, each owned by a smart pointer that closes or finalizes
-// it. Without the engine's header, so that the connection's own header can hold one.
+// it, and the statement type of db/Sqlite.h named. Without the engine's header, so that the
+// connection's own header can hold one.
 
 #include <memory>
 
@@ -20,5 +21,7 @@ struct ConnectionDeleter {
     void operator()(sqlite3* db) const noexcept;
 };
 using ConnectionPtr = std::unique_ptr<sqlite3, ConnectionDeleter>;
+
+class Statement;
 
 } // namespace korva::sqlite

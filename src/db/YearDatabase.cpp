@@ -93,15 +93,12 @@ std::string checkFile(const std::string& path, bool plainImage)
 // run on is SQLCipher.
 void checkCipherEngine(sqlite3* db)
 {
-    auto statement = sqlite::Prepare(db, "PRAGMA cipher_version");
-    if (sqlite3_step(statement.get()) != SQLITE_ROW || sqlite3_column_type(statement.get(), 0) == SQLITE_NULL)
+    sqlite::Statement statement(db, "PRAGMA cipher_version");
+    if (statement.tryStep() != SQLITE_ROW || statement.isNull(0))
         throw DbError("the database engine is not SQLCipher: year databases cannot be opened");
 }
 
-bool isVirtualTable(const char* createSql)
-{
-    return createSql && UpperAZ(std::string_view(createSql).substr(0, 14)) == "CREATE VIRTUAL";
-}
+bool isVirtualTable(std::string_view createSql) { return UpperAZ(createSql.substr(0, 14)) == "CREATE VIRTUAL"; }
 
 } // namespace
 
@@ -230,14 +227,11 @@ std::string YearDatabase::quickCheck()
         // it steps), and nothing else, however the scope ends; the statement goes first.
         m_guard->checking = true;
         const ScopeExit allowed([this]() noexcept { m_guard->checking = false; });
-        sqlite3_stmt* raw = nullptr;
-        prepared = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
-        const sqlite::StatementPtr statement(raw);
-        rc = prepared == SQLITE_OK ? sqlite3_step(statement.get()) : prepared;
-        if (rc == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-            first = text ? text : "";
-        }
+        sqlite::Statement statement;
+        prepared = statement.tryPrepare(db, "PRAGMA quick_check(1)");
+        rc = prepared == SQLITE_OK ? statement.tryStep() : prepared;
+        if (rc == SQLITE_ROW)
+            first = statement.text(0);
     }
     // The check leaves the whole file in the page cache: unless it is kept on purpose, later
     // reads must see the file as it is then (see PagesKept).
@@ -333,25 +327,19 @@ void YearDatabase::openChecked(const std::string& salt)
 
 void YearDatabase::loadTables(sqlite3* db)
 {
-    auto statement =
-        sqlite::Prepare(db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')", m_fileName);
+    sqlite::Statement statement(db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')",
+                                m_fileName);
     std::unordered_map<std::string, Guard::Kind> objects;
-    int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
-        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 2));
-        if (!type || !name)
+    while (statement.step(m_fileName)) {
+        if (statement.isNull(0) || statement.isNull(1))
             continue;
         Guard::Kind kind = Guard::Kind::Plain;
-        if (std::strcmp(type, "view") == 0)
+        if (statement.name(0) == "view")
             kind = Guard::Kind::View;
-        else if (isVirtualTable(sql))
+        else if (isVirtualTable(statement.text(2)))
             kind = Guard::Kind::Virtual;
-        objects.emplace(UpperAZ(name), kind);
+        objects.emplace(UpperAZ(statement.name(1)), kind);
     }
-    if (rc != SQLITE_DONE)
-        sqlite::ThrowError(db, rc, m_fileName);
     m_guard->objects = std::move(objects);
 }
 
@@ -371,12 +359,10 @@ void YearDatabase::tableNames(std::vector<std::string>& names) noexcept
 {
     names.clear();
     try {
-        const sqlite::StatementPtr statement = prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table'");
-        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
-            const std::string upperName = name ? UpperAZ(name) : std::string();
-            if (name && !isVirtualTable(sql) && upperName.rfind("SQLITE_", 0) != 0)
+        sqlite::Statement statement = prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table'");
+        while (statement.step()) {
+            const std::string_view name = statement.name(0);
+            if (!statement.isNull(0) && !isVirtualTable(statement.text(1)) && !UpperAZ(name).starts_with("SQLITE_"))
                 names.emplace_back(name);
         }
     } catch (...) {
@@ -407,18 +393,16 @@ void YearDatabase::attach(Query* query)
 
 void YearDatabase::detach(Query* query) { std::erase(m_queries, query); }
 
-sqlite::StatementPtr YearDatabase::prepare(const std::string& sql)
+sqlite::Statement YearDatabase::prepare(const std::string& sql)
 {
     sqlite3* db = handle();
     for (int attempt = 0;; ++attempt) {
         m_guard->refusal.clear();
         m_guard->unknownTable = false;
-        sqlite3_stmt* raw = nullptr;
-        const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-        sqlite::StatementPtr statement(raw);
+        sqlite::Statement statement;
+        const int rc = statement.tryPrepare(db, sql);
         if (rc == SQLITE_OK)
             return statement;
-        statement.reset();
         if (m_guard->refusal.empty())
             sqlite::ThrowError(db, rc, sqlite::IsDamage(rc) ? std::string_view(m_fileName) : std::string_view());
         // The product may have created the table since we connected: look again, once.
@@ -446,20 +430,10 @@ void YearDatabase::checkPlainTable(const std::string& table)
 
 std::string YearDatabase::storedTableName(const std::string& name)
 {
-    const sqlite::StatementPtr statement =
+    sqlite::Statement statement =
         prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-    const int bound =
-        sqlite3_bind_text(statement.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    if (bound != SQLITE_OK)
-        sqlite::ThrowError(m_db.get(), bound, m_fileName);
-    const int rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_DONE)
-        return {};
-    if (rc != SQLITE_ROW)
-        sqlite::ThrowError(m_db.get(), rc, m_fileName);
-    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-    return stored ? std::string(stored, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)))
-                  : std::string();
+    statement.bindText(1, name, m_fileName);
+    return statement.step(m_fileName) ? std::string(statement.text(0)) : std::string();
 }
 
 ReadTransaction::ReadTransaction(YearDatabase& db)

@@ -61,7 +61,7 @@ public:
     // of the file's plain tables and the COUNT function are allowed: a view, a virtual table or
     // any other function or statement is refused with a DbError, so that a crafted file cannot
     // run code of the engine that we never call. The statement finalizes itself.
-    sqlite::StatementPtr prepare(const std::string& sql);
+    sqlite::Statement prepare(const std::string& sql);
     // Sizes the engine's page cache to about this many KiB, kept within the engine's default
     // (2 MB) and kMaxPageCacheKiB; a smaller size frees the pages beyond it. A client's master
     // query walks its forms in last-name order, one table page per row: a big client whose
@@ -133,6 +133,25 @@ private:
     friend class ReadTransaction;
 };
 
+// The session rules. KORVA shares the file with the product, which can save its own data only
+// while no reader holds a lock on it; every reading of the year database keeps to these:
+//
+// 1. No lock is held while a dialog is up. A stepped statement keeps the file's read lock until it
+//    is reset (a query: until it reaches its end or is closed), a read transaction until it ends.
+//    Before a message or question that waits for the user, the open queries are closed and the
+//    transaction is ended (end()); a file is published, and its message shown, only after its
+//    client's transaction ended. An error's message comes after its exception has left the
+//    reading, which rule 2 cleans up on the way.
+// 2. Declaration order decides clean-up. What a scope declares is undone in the reverse order:
+//    a ReadTransaction is declared before the guard that closes its queries, so that every
+//    statement is reset before the transaction ends, on the normal and the error path alike; a
+//    host declares its YearDatabase before its YearQueries, so that the queries go first (a
+//    connection that goes first makes its queries forget it).
+// 3. The list's count and the master query's filter are one condition: kQualifyingForms
+//    (db/Schema.h). The list counts a client's forms by it, the master query walks exactly its
+//    forms, and the run checks the forms it walked against the count, so that a client is never
+//    listed with forms the run would not write, nor written with fewer than the list showed.
+//
 // One read transaction on the year database: everything read while it lives sees one
 // consistent state of the product's data. Ends (and releases the shared lock) when destroyed
 // or at end().

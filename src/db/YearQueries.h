@@ -32,7 +32,8 @@ struct YearQueries {
         ClientSQL.readKeyedOnce({"ID", "ID"});
     }
 
-    // Closes each query that is open, in the order the run's clean-up states.
+    // Closes each query that is open: before the read transaction ends (session rule 2,
+    // db/YearDatabase.h).
     void closeAll() noexcept
     {
         ABSQuery1.close();

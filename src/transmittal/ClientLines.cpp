@@ -43,7 +43,7 @@ void openClientQueries(YearDatabase& db, YearQueries& q, Family family, const st
     q.ClientSQL.setParam("ID", id);
     q.ClientSQL.open();
     if (const auto rows = q.ClientSQL.recordCount(); rows != 1) {
-        // Never hold the product's data across a dialog: an open statement keeps its read lock.
+        // Session rule 1 (db/YearDatabase.h): no statement open, no transaction, while it is up.
         q.ClientSQL.close();
         reading.end();
         // Doubled rows leave the client out of the list; asked for by its id, it is told why.
@@ -146,7 +146,7 @@ void checkFormCount(const std::string& id, int counted, int built)
 void buildWithin(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
                  const std::string& clientId, const int* listedForms, Dialogs& dialogs, LineConsumer& consumer)
 {
-    // Declared after the read transaction: no statement is left open when the transaction ends.
+    // Declared after the read transaction (session rule 2, db/YearDatabase.h).
     const ScopeExit closed([&queries]() noexcept { queries.closeAll(); });
     openClientQueries(db, queries, family, clientId, reading, dialogs);
     int forms;

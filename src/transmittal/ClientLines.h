@@ -43,8 +43,9 @@ public:
 // Reads the client inside one read transaction (one consistent state of the product's data):
 // sets up ClientSQL, T94CSQL, ALEGroupSQL (opened for 1095-C only) and MasterSQL, then hands each
 // finished line to the consumer. A client without exactly one CLIENT row ends in ErrorAbort
-// ("Client <id> not found") on the dialogs, with no lock held while its message is up. Every
-// query is closed and the transaction ended when this returns or throws.
+// ("Client <id> not found") on the dialogs, with no lock held while its message is up (the
+// session rules, db/YearDatabase.h). Every query is closed and the transaction ended when this
+// returns or throws.
 void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, const std::string& clientId,
                       Dialogs& dialogs, LineConsumer& consumer);
 

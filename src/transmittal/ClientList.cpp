@@ -88,7 +88,7 @@ void ClientTables(YearDatabase& db, std::string_view masterPrefix, std::vector<s
 std::optional<ClientListEntry> QualifyingClient(Query& scratch, const std::string& tableName,
                                                 std::string_view masterPrefix)
 {
-    // Closed however the look-up ends, so that no statement keeps a lock.
+    // Closed however the look-up ends (session rule 1, db/YearDatabase.h).
     const ScopeExit closed([&scratch]() noexcept { scratch.close(); });
     const std::string name = Trimmed(tableName);
     const std::int64_t count = qualifyingFormCount(scratch, name);

@@ -53,8 +53,7 @@ private:
 };
 
 // One client's file. Its lines are read inside one read transaction that ends before the file is
-// published, so that no read lock is held while the host waits for the user (the product could
-// not save its own data meanwhile).
+// published (session rule 1, db/YearDatabase.h).
 void writeClient(YearDatabase& db, YearQueries& q, RunHost& host, Family family, const std::string& id,
                  platform::Folder& folder)
 {
@@ -78,7 +77,7 @@ bool readListedClient(YearDatabase& db, YearQueries& q, RunHost& host, Family fa
     if (!entry)
         return false;
     if (const std::string refusal = ClientIdRefusal(entry->id, NamesOf(family).formText); !refusal.empty()) {
-        reading.end(); // never hold the product's data across a dialog
+        reading.end(); // session rule 1 (db/YearDatabase.h)
         ErrorAbort(host.dialogs(), "Client " + Echoed(entry->id) + " cannot be written: " + refusal);
     }
     BuildListedClientLines(db, reading, q, family, entry->id, static_cast<int>(entry->count), host.dialogs(), file);

@@ -186,7 +186,7 @@ private:
 
     WindowDialogs& m_dialogs;
     YearDatabase m_year;
-    YearQueries m_queries;
+    YearQueries m_queries; // after m_year: session rule 2 (db/YearDatabase.h)
     std::vector<std::string> TableNames;
     std::string m_defaultDatabase;
     std::string m_masterPrefix;

@@ -11,6 +11,7 @@
 #include "transmittal/ClientLines.h"
 #include "transmittal/ClientList.h"
 #include "util/Dialogs.h"
+#include "util/Text.h"
 
 namespace korva::test {
 
@@ -154,6 +155,35 @@ std::set<RuleFound> FindingsOf(Family family, const Values& t, const std::vector
     for (const Finding& f : findings)
         found.insert({f.ruleId, f.severity});
     return found;
+}
+
+Changes Plus(Changes a, const Changes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+LineMaker ValidLine(Family family, LineKind kind, Changes changes)
+{
+    return [family, kind, changes = std::move(changes)] {
+        const BaseLines& base = Base();
+        const bool c = family == Family::C1095;
+        const Values& valid = kind == LineKind::T ? (c ? base.cT : base.bT) : (c ? base.cI : base.bI);
+        return Changed(valid, changes);
+    };
+}
+
+std::string RowName(const std::string& name)
+{
+    std::string out;
+    bool wordStart = true;
+    for (char c : name) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum)
+            out.push_back(wordStart ? UpperAZ(c) : c);
+        wordStart = !alnum;
+    }
+    return out;
 }
 
 Values Changed(Values values, const Changes& changes)

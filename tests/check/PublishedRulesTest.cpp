@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rules at the boundaries the IRS and the District publish, one table per family of rules: a
 // valid line of the sample with some values changed (by their names in the layout), and the rule
-// ids and severities the check then finds.
+// ids and severities the check then finds, each row a test of its own.
 
 #include <cstdio>
 #include <set>
@@ -28,71 +28,55 @@ constexpr Severity E = Severity::Error;
 constexpr Severity W = Severity::Warning;
 using A = AddressPart;
 
-struct Case {
-    const char* name;
-    Changes changes;
-    Found expected;
-};
+using Row = test::RuleRow<Found>;
+using test::operator+;
 
-Changes plus(Changes a, const Changes& b)
+std::vector<Row> rows(Family family, LineKind kind, std::initializer_list<test::RuleCase<Found>> cases,
+                      const Changes& common = {})
 {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Each case changes the T line (tLine) or the I line of the family's valid pair.
-void expect(Family family, bool tLine, const std::vector<Case>& cases, const Changes& common = {})
-{
-    const Values& t = family == Family::C1095 ? Base().cT : Base().bT;
-    const Values& i = family == Family::C1095 ? Base().cI : Base().bI;
-    ASSERT_EQ(FindingsOf(family, t, {i}), Found{}) << "the valid lines";
-    for (const Case& c : cases) {
-        const Values t2 = tLine ? test::Changed(test::Changed(t, common), c.changes) : t;
-        const Values i2 = tLine ? i : test::Changed(test::Changed(i, common), c.changes);
-        EXPECT_EQ(FindingsOf(family, t2, {i2}), c.expected) << c.name;
-    }
+    return test::ChangedRows(family, kind, cases, common);
 }
 
 // An SSN is never issued with area 000 or 666, group 00 or serial 0000; area 9xx is an ITIN, and
 // ITINs have groups 50-65, 70-88, 90-92 and 94-99 only. Hyphens stand as 123-45-6789 (an EIN as
 // 12-3456789) or nowhere. A well-formed number that looks made up is taken and reported back
 // later: a warning.
-TEST(PublishedRules, IdentificationNumbers)
+std::vector<Row> identificationNumbers()
 {
     const int ssn = ILineC::kTin;
-    expect(Family::C1095, false,
-           {
-               {"SSN", {{ssn, "123456780"}}, {}},
-               {"area 000", {{ssn, "000456780"}}, {{"tin-invalid", E}}},
-               {"area 666", {{ssn, "666456780"}}, {{"tin-invalid", E}}},
-               {"group 00", {{ssn, "123006780"}}, {{"tin-invalid", E}}},
-               {"serial 0000", {{ssn, "123450000"}}, {{"tin-invalid", E}}},
-               {"ITIN group 01: the IRS's own numbers", {{ssn, "900011234"}}, {{"tin-invalid", E}}},
-               {"ITIN group 10", {{ssn, "900101234"}}, {{"tin-invalid", E}}},
-               {"ITIN group 49", {{ssn, "912491234"}}, {{"tin-invalid", E}}},
-               {"ITIN group 50", {{ssn, "912501234"}}, {}},
-               {"ITIN group 65", {{ssn, "912651234"}}, {}},
-               {"ITIN group 66", {{ssn, "912661234"}}, {{"tin-invalid", E}}},
-               {"ITIN group 69", {{ssn, "912691234"}}, {{"tin-invalid", E}}},
-               {"ITIN group 70", {{ssn, "912701234"}}, {}},
-               {"ITIN group 88", {{ssn, "912881234"}}, {}},
-               {"ITIN group 89", {{ssn, "912891234"}}, {{"tin-invalid", E}}},
-               {"ITIN group 90", {{ssn, "912901234"}}, {}},
-               {"ITIN group 92", {{ssn, "912921234"}}, {}},
-               {"ITIN group 93", {{ssn, "912931234"}}, {{"tin-invalid", E}}},
-               {"ITIN group 94", {{ssn, "912941234"}}, {}},
-               {"ITIN group 99", {{ssn, "912991234"}}, {}},
-               {"placeholder", {{ssn, "111111111"}}, {{"tin-suspicious", W}}},
-               {"hyphens 3-2-4", {{ssn, "123-45-6780"}}, {}},
-               {"hyphens 2-3-4", {{ssn, "12-345-6780"}}, {{"tin-hyphens", W}}},
-               {"hyphen at the end", {{ssn, "123456780-"}}, {{"tin-hyphens", W}}},
-           });
-    expect(Family::C1095, true,
-           {
-               {"EIN hyphen 2-7", {{TLineC::kEmployerEin, "52-1234567"}}, {}},
-               {"EIN hyphen 3-6", {{TLineC::kEmployerEin, "521-234567"}}, {{"tin-hyphens", W}}},
-               {"EIN hyphens 2-3-4", {{TLineC::kEmployerEin, "52-123-4567"}}, {{"tin-hyphens", W}}},
-           });
+    return rows(Family::C1095, LineKind::I,
+                {
+                    {"SSN", {{ssn, "123456780"}}, {}},
+                    {"area 000", {{ssn, "000456780"}}, {{"tin-invalid", E}}},
+                    {"area 666", {{ssn, "666456780"}}, {{"tin-invalid", E}}},
+                    {"group 00", {{ssn, "123006780"}}, {{"tin-invalid", E}}},
+                    {"serial 0000", {{ssn, "123450000"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 01: the IRS's own numbers", {{ssn, "900011234"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 10", {{ssn, "900101234"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 49", {{ssn, "912491234"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 50", {{ssn, "912501234"}}, {}},
+                    {"ITIN group 65", {{ssn, "912651234"}}, {}},
+                    {"ITIN group 66", {{ssn, "912661234"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 69", {{ssn, "912691234"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 70", {{ssn, "912701234"}}, {}},
+                    {"ITIN group 88", {{ssn, "912881234"}}, {}},
+                    {"ITIN group 89", {{ssn, "912891234"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 90", {{ssn, "912901234"}}, {}},
+                    {"ITIN group 92", {{ssn, "912921234"}}, {}},
+                    {"ITIN group 93", {{ssn, "912931234"}}, {{"tin-invalid", E}}},
+                    {"ITIN group 94", {{ssn, "912941234"}}, {}},
+                    {"ITIN group 99", {{ssn, "912991234"}}, {}},
+                    {"placeholder", {{ssn, "111111111"}}, {{"tin-suspicious", W}}},
+                    {"hyphens 3-2-4", {{ssn, "123-45-6780"}}, {}},
+                    {"hyphens 2-3-4", {{ssn, "12-345-6780"}}, {{"tin-hyphens", W}}},
+                    {"hyphen at the end", {{ssn, "123456780-"}}, {{"tin-hyphens", W}}},
+                }) +
+           rows(Family::C1095, LineKind::T,
+                {
+                    {"EIN hyphen 2-7", {{TLineC::kEmployerEin, "52-1234567"}}, {}},
+                    {"EIN hyphen 3-6", {{TLineC::kEmployerEin, "521-234567"}}, {{"tin-hyphens", W}}},
+                    {"EIN hyphens 2-3-4", {{TLineC::kEmployerEin, "52-123-4567"}}, {{"tin-hyphens", W}}},
+                });
 }
 
 // The message says which part of the number failed.
@@ -119,45 +103,47 @@ TEST(PublishedRules, TinMessageNamesThePart)
 // most 20; name controls of a letter and up to three of A-Z, hyphen and blank. Businesses: name
 // line 1 of A-Z, 0-9, # - ( ) & ' and single inner blanks, at most 75; name controls of one to
 // four of A-Z, 0-9, hyphen and ampersand.
-TEST(PublishedRules, Names)
+std::vector<Row> names()
 {
     using L = ILineB;
-    expect(Family::B1095, false,
-           {
-               {"first name with hyphen and blank", {{L::kFirstName, "MARY-ANN JO"}}, {}},
-               {"first name of 20", {{L::kFirstName, std::string(20, 'A')}}, {}},
-               {"first name of 21", {{L::kFirstName, std::string(21, 'A')}}, {{"name-form", E}}},
-               {"last name with apostrophe", {{L::kLastName, "O'NEIL"}}, {{"name-form", E}}},
-               {"last name with period", {{L::kLastName, "ST. JOHN"}}, {{"name-form", E}}},
-               {"middle name with digit", {{L::kMiddleInitial, "Q2"}}, {{"name-form", E}}},
-               {"suffix JR", {{L::kSuffix, "JR"}}, {}},
-               {"suffix JR.", {{L::kSuffix, "JR."}}, {{"name-form", E}}},
-               {"person name control O NE", {{L::kNameControl, "O NE"}}, {}},
-               {"person name control A-B", {{L::kNameControl, "A-B"}}, {}},
-               {"person name control A&B1", {{L::kNameControl, "A&B1"}}, {{"name-control", E}}},
-               {"person name control starting with a hyphen", {{L::kNameControl, "-ABC"}}, {{"name-control", E}}},
-               {"person name control of 5", {{L::kNameControl, "ABCDE"}}, {{"name-control", E}}},
-           });
     using B = BusinessPart;
     const int name = TLineC::kEmployer + B::kName1;
     const int control = TLineC::kEmployer + B::kNameControl;
-    expect(Family::C1095, true,
-           {
-               {"business name with # - ( ) & '", {{name, "SMITH & O'NEIL (DC) #2 - EAST"}}, {}},
-               {"business name of 75", {{name, std::string(75, 'A')}}, {}},
-               {"business name of 76", {{name, std::string(76, 'A')}}, {{"business-name-form", E}}},
-               {"business name with comma", {{name, "ACME, INC"}}, {{"business-name-form", E}}},
-               {"business name with period", {{name, "ACME INC."}}, {{"business-name-form", E}}},
-               {"business name with slash", {{name, "A/B PARTNERS"}}, {{"business-name-form", E}}},
-               {"business name control A&B1", {{control, "A&B1"}}, {}},
-               {"business name control O NE", {{control, "O NE"}}, {{"name-control", E}}},
-               {"contact suffix with period", {{TLineC::kContact + ContactPart::kSuffix, "SR."}}, {{"name-form", E}}},
-           });
+    return rows(Family::B1095, LineKind::I,
+                {
+                    {"first name with hyphen and blank", {{L::kFirstName, "MARY-ANN JO"}}, {}},
+                    {"first name of 20", {{L::kFirstName, std::string(20, 'A')}}, {}},
+                    {"first name of 21", {{L::kFirstName, std::string(21, 'A')}}, {{"name-form", E}}},
+                    {"last name with apostrophe", {{L::kLastName, "O'NEIL"}}, {{"name-form", E}}},
+                    {"last name with period", {{L::kLastName, "ST. JOHN"}}, {{"name-form", E}}},
+                    {"middle name with digit", {{L::kMiddleInitial, "Q2"}}, {{"name-form", E}}},
+                    {"suffix JR", {{L::kSuffix, "JR"}}, {}},
+                    {"suffix JR with period", {{L::kSuffix, "JR."}}, {{"name-form", E}}},
+                    {"person name control O NE", {{L::kNameControl, "O NE"}}, {}},
+                    {"person name control A-B", {{L::kNameControl, "A-B"}}, {}},
+                    {"person name control A&B1", {{L::kNameControl, "A&B1"}}, {{"name-control", E}}},
+                    {"person name control starting with a hyphen", {{L::kNameControl, "-ABC"}}, {{"name-control", E}}},
+                    {"person name control of 5", {{L::kNameControl, "ABCDE"}}, {{"name-control", E}}},
+                }) +
+           rows(Family::C1095, LineKind::T,
+                {
+                    {"business name with # - ( ) & '", {{name, "SMITH & O'NEIL (DC) #2 - EAST"}}, {}},
+                    {"business name of 75", {{name, std::string(75, 'A')}}, {}},
+                    {"business name of 76", {{name, std::string(76, 'A')}}, {{"business-name-form", E}}},
+                    {"business name with comma", {{name, "ACME, INC"}}, {{"business-name-form", E}}},
+                    {"business name with period", {{name, "ACME INC."}}, {{"business-name-form", E}}},
+                    {"business name with slash", {{name, "A/B PARTNERS"}}, {{"business-name-form", E}}},
+                    {"business name control A&B1", {{control, "A&B1"}}, {}},
+                    {"business name control O NE", {{control, "O NE"}}, {{"name-control", E}}},
+                    {"contact suffix with period",
+                     {{TLineC::kContact + ContactPart::kSuffix, "SR."}},
+                     {{"name-form", E}}},
+                });
 }
 
 // Streets: A-Z, 0-9, "-", "/" and single inner blanks, at most 35. Cities, domestic and foreign:
 // letters and single inner blanks, at most 22. Foreign countries: the IRS's own codes.
-TEST(PublishedRules, Addresses)
+std::vector<Row> addresses()
 {
     const int first = ILineC::kAddress;
     Changes foreign = {{first + A::kStreet1, ""},
@@ -168,9 +154,9 @@ TEST(PublishedRules, Addresses)
                        {first + A::kForeignStreet1, "5 HARBOUR ROAD"},
                        {first + A::kForeignCity, "PORT ELLEN"},
                        {first + A::kCountry, "UK"}};
-    auto abroad = [&](int part, const std::string& value) { return plus(foreign, {{first + part, value}}); };
-    expect(
-        Family::C1095, false,
+    auto abroad = [&](int part, const std::string& value) { return test::Plus(foreign, {{first + part, value}}); };
+    return rows(
+        Family::C1095, LineKind::I,
         {
             {"street with / and -", {{first + A::kStreet1, "12-14 M ST SE 4/B"}}, {}},
             {"street with apostrophe", {{first + A::kStreet1, "12 O'BRIEN ST"}}, {{"street-form", E}}},
@@ -194,7 +180,7 @@ TEST(PublishedRules, Addresses)
 
 // Lines 14 to 16 of the 1095-C: offer codes (50 on), employee shares (63 on), section 4980H codes
 // (76 on), each the all-12-months column first.
-TEST(PublishedRules, OfferAndSafeHarborCodes)
+std::vector<Row> offerAndSafeHarborCodes()
 {
     using L = ILineC;
     Changes allYear1H = {{L::kOfferCodes, "1H"}, {L::kSafeHarborCodes, ""}};
@@ -204,72 +190,97 @@ TEST(PublishedRules, OfferAndSafeHarborCodes)
     }
     for (int k = 0; k < kMonthValues; ++k)
         allYear1H.emplace_back(L::kShares + k, "");
-    expect(Family::C1095, false,
-           {
-               {"1H all year", {}, {}},
-               {"1G all year", {{L::kOfferCodes, "1G"}}, {}},
-               {"1G in a month",
-                {{L::kOfferCodes, ""}, {L::kOfferCodes + 1, "1G"}},
-                {{"offer-code-1g-monthly", W}, {"offer-code-missing", E}}},
-               {"1G in a month beside 1H",
-                {{L::kOfferCodes + 5, "1G"}},
-                {{"offer-code-1g-monthly", W}, {"offer-code-conflict", W}}},
-               {"2C with 1G", {{L::kOfferCodes, "1G"}, {L::kSafeHarborCodes, "2C"}}, {{"safe-harbor-with-1g", W}}},
-               {"2C with 1H", {{L::kSafeHarborCodes, "2C"}}, {}},
-               {"2C in March with 1G all year",
-                {{L::kOfferCodes, "1G"}, {L::kSafeHarborCodes + 3, "2C"}},
-                {{"safe-harbor-with-1g", W}}},
-               {"4980H all year 2F, March 2H",
-                {{L::kSafeHarborCodes, "2F"}, {L::kSafeHarborCodes + 3, "2H"}},
-                {{"safe-harbor-conflict", W}}},
-               {"4980H all year 2F, March 2F", {{L::kSafeHarborCodes, "2F"}, {L::kSafeHarborCodes + 3, "2F"}}, {}},
-               {"4980H monthly only", {{L::kSafeHarborCodes + 3, "2H"}, {L::kSafeHarborCodes + 4, "2F"}}, {}},
-               {"share with thousands grouped, as the layout writes it",
-                {{L::kOfferCodes, "1B"}, {L::kShares, "1,234.50"}},
-                {}},
-               {"share zero", {{L::kOfferCodes, "1B"}, {L::kShares, "0.00"}}, {}},
-               {"share negative", {{L::kOfferCodes, "1B"}, {L::kShares, "-5.00"}}, {{"share-negative", E}}},
-           },
-           allYear1H);
+    return rows(Family::C1095, LineKind::I,
+                {
+                    {"1H all year", {}, {}},
+                    {"1G all year", {{L::kOfferCodes, "1G"}}, {}},
+                    {"1G in a month",
+                     {{L::kOfferCodes, ""}, {L::kOfferCodes + 1, "1G"}},
+                     {{"offer-code-1g-monthly", W}, {"offer-code-missing", E}}},
+                    {"1G in a month beside 1H",
+                     {{L::kOfferCodes + 5, "1G"}},
+                     {{"offer-code-1g-monthly", W}, {"offer-code-conflict", W}}},
+                    {"2C with 1G", {{L::kOfferCodes, "1G"}, {L::kSafeHarborCodes, "2C"}}, {{"safe-harbor-with-1g", W}}},
+                    {"2C with 1H", {{L::kSafeHarborCodes, "2C"}}, {}},
+                    {"2C in March with 1G all year",
+                     {{L::kOfferCodes, "1G"}, {L::kSafeHarborCodes + 3, "2C"}},
+                     {{"safe-harbor-with-1g", W}}},
+                    {"4980H all year 2F, March 2H",
+                     {{L::kSafeHarborCodes, "2F"}, {L::kSafeHarborCodes + 3, "2H"}},
+                     {{"safe-harbor-conflict", W}}},
+                    {"4980H all year 2F, March 2F", {{L::kSafeHarborCodes, "2F"}, {L::kSafeHarborCodes + 3, "2F"}}, {}},
+                    {"4980H monthly only", {{L::kSafeHarborCodes + 3, "2H"}, {L::kSafeHarborCodes + 4, "2F"}}, {}},
+                    {"share with thousands grouped, as the layout writes it",
+                     {{L::kOfferCodes, "1B"}, {L::kShares, "1,234.50"}},
+                     {}},
+                    {"share zero", {{L::kOfferCodes, "1B"}, {L::kShares, "0.00"}}, {}},
+                    {"share negative", {{L::kOfferCodes, "1B"}, {L::kShares, "-5.00"}}, {{"share-negative", E}}},
+                },
+                allYear1H);
+}
+
+// The T line of a 1095-C file of an aggregated ALE group with `count` other members, the last
+// with the EIN given.
+Values withMembers(int count, const std::string& lastEin)
+{
+    using T = TLineC;
+    Values t(Base().cT.begin(), Base().cT.begin() + T::kFixedValues);
+    t[T::kAggregatedGroup - 1] = "1";
+    for (int g = 0; g < count; ++g) {
+        char ein[16];
+        std::snprintf(ein, sizeof ein, "4612%05d", g + 1);
+        t.insert(t.end(), {"MEMBER " + std::to_string(g + 1), "", "MEMB", "BUS", g + 1 == count ? lastEin : ein});
+    }
+    t.insert(t.end(), {" ", "0"});
+    return t;
+}
+
+std::string ownEin() { return Base().cT[TLineC::kEmployerEin - 1]; }
+
+TEST(PublishedRules, MembersAreGroupsOfTheLayout)
+{
+    ASSERT_EQ(LayoutOf(Family::C1095, LineKind::T).groupCount(static_cast<int>(withMembers(31, "").size())), 31);
 }
 
 // The 1094-C: the District takes only authoritative transmittals; an aggregated ALE group lists
 // its other members, at most 30, the employer itself not among them.
-TEST(PublishedRules, AggregatedGroupAndAuthoritativeTransmittal)
+std::vector<Row> aggregatedGroupAndAuthoritativeTransmittal()
 {
-    using T = TLineC;
-    const LineLayout& layout = LayoutOf(Family::C1095, LineKind::T);
-    auto withMembers = [&](int count, const std::string& lastEin) {
-        Values t(Base().cT.begin(), Base().cT.begin() + T::kFixedValues);
-        t[T::kAggregatedGroup - 1] = "1";
-        for (int g = 0; g < count; ++g) {
-            char ein[16];
-            std::snprintf(ein, sizeof ein, "4612%05d", g + 1);
-            t.insert(t.end(), {"MEMBER " + std::to_string(g + 1), "", "MEMB", "BUS", g + 1 == count ? lastEin : ein});
-        }
-        t.insert(t.end(), {" ", "0"});
-        return t;
-    };
-    const std::string own = Base().cT[T::kEmployerEin - 1];
-    const std::string hyphenated = own.substr(0, 2) + "-" + own.substr(2);
-    const std::pair<const char*, std::pair<Values, Found>> cases[] = {
-        {"30 members", {withMembers(30, "461299999"), {}}},
-        {"31 members", {withMembers(31, "461299999"), {{"ale-members-too-many", E}}}},
-        {"own EIN among them", {withMembers(2, own), {{"ale-member-own-ein", E}}}},
-        {"own EIN with its hyphen", {withMembers(2, hyphenated), {{"ale-member-own-ein", E}}}},
-        {"no members", {withMembers(0, ""), {{"ale-members-missing", E}}}},
+    const test::LineMaker i = test::ValidLine(Family::C1095, LineKind::I);
+    return {
+        {"30 members", Family::C1095, [] { return withMembers(30, "461299999"); }, i, {}},
+        {"31 members", Family::C1095, [] { return withMembers(31, "461299999"); }, i, {{"ale-members-too-many", E}}},
+        {"own EIN among them", Family::C1095, [] { return withMembers(2, ownEin()); }, i, {{"ale-member-own-ein", E}}},
+        {"own EIN with its hyphen",
+         Family::C1095,
+         [] { return withMembers(2, ownEin().substr(0, 2) + "-" + ownEin().substr(2)); },
+         i,
+         {{"ale-member-own-ein", E}}},
+        {"no members", Family::C1095, [] { return withMembers(0, ""); }, i, {{"ale-members-missing", E}}},
         {"not authoritative",
-         {test::Changed(Base().cT, {{T::kAuthoritative, "0"}}), {{"transmittal-not-authoritative", E}}}},
+         Family::C1095,
+         test::ValidLine(Family::C1095, LineKind::T, {{TLineC::kAuthoritative, "0"}}),
+         i,
+         {{"transmittal-not-authoritative", E}}},
     };
-    ASSERT_EQ(layout.groupCount(static_cast<int>(withMembers(31, "").size())), 31);
-    for (const auto& [name, c] : cases)
-        EXPECT_EQ(FindingsOf(Family::C1095, c.first, {Base().cI}), c.second) << name;
+}
+
+// A 1095-B I line whose first covered individual's block is followed by one more group.
+Values withGroup()
+{
+    using L = ILineB;
+    Values group = {"BEN", "", "KIRLAN", "", "KIRL", "IND", "912701234", ""};
+    group.resize(CoveredBPart::kSize, "0");
+    Values line(Base().bI.begin(), Base().bI.begin() + L::kFixedValues);
+    line.insert(line.end(), group.begin(), group.end());
+    line.insert(line.end(), {" ", "0"});
+    return line;
 }
 
 // 1095-B covered individuals: each has a month or the all-year mark. The responsible individual
 // stands in the first covered individual's block; one who is not covered needs neither TIN nor
 // birth date. Origin B (SHOP) usually names its sponsor.
-TEST(PublishedRules, CoveredIndividuals1095B)
+std::vector<Row> coveredIndividuals1095B()
 {
     using L = ILineB;
     using P = CoveredBPart;
@@ -279,22 +290,28 @@ TEST(PublishedRules, CoveredIndividuals1095B)
         notCovered.emplace_back(responsible + P::kMonths + k, "0");
     const Changes noTin = {
         {L::kTin, ""}, {L::kBirthDate, ""}, {responsible + P::kTin, ""}, {responsible + P::kBirthDate, ""}};
-    Values group = {"BEN", "", "KIRLAN", "", "KIRL", "IND", "912701234", ""};
-    group.resize(P::kSize, "0");
-    Values withGroup(Base().bI.begin(), Base().bI.begin() + L::kFixedValues);
-    withGroup.insert(withGroup.end(), group.begin(), group.end());
-    withGroup.insert(withGroup.end(), {" ", "0"});
     const int groupMonths = L::kFixedValues + 1 + P::kMonths;
-    const std::pair<const char*, std::pair<Values, Found>> cases[] = {
-        {"covered without TIN or birth date", {test::Changed(Base().bI, noTin), {{"covered-tin-missing", E}}}},
-        {"not covered, without TIN or birth date", {test::Changed(Base().bI, plus(noTin, notCovered)), {}}},
-        {"covered individual without a month", {withGroup, {{"covered-no-month", W}}}},
-        {"covered individual covered in June", {test::Changed(withGroup, {{groupMonths + 6, "1"}}), {}}},
-        {"origin B without sponsor", {test::Changed(Base().bI, {{L::kOrigin, "B"}}), {{"sponsor-missing-shop", W}}}},
-        {"origin A without sponsor", {test::Changed(Base().bI, {{L::kOrigin, "A"}}), {{"sponsor-missing", E}}}},
-    };
-    for (const auto& [name, c] : cases)
-        EXPECT_EQ(FindingsOf(Family::B1095, Base().bT, {c.first}), c.second) << name;
+    return rows(Family::B1095, LineKind::I,
+                {
+                    {"covered without TIN or birth date", noTin, {{"covered-tin-missing", E}}},
+                    {"not covered, without TIN or birth date", test::Plus(noTin, notCovered), {}},
+                    {"origin B without sponsor", {{L::kOrigin, "B"}}, {{"sponsor-missing-shop", W}}},
+                    {"origin A without sponsor", {{L::kOrigin, "A"}}, {{"sponsor-missing", E}}},
+                }) +
+           std::vector<Row>{
+               {"covered individual without a month",
+                Family::B1095,
+                test::ValidLine(Family::B1095, LineKind::T),
+                withGroup,
+                {{"covered-no-month", W}}},
+               {"covered individual covered in June",
+                Family::B1095,
+                test::ValidLine(Family::B1095, LineKind::T),
+                [groupMonths] {
+                    return test::Changed(withGroup(), {{groupMonths + 6, "1"}});
+                },
+                {}},
+           };
 }
 
 // Corrected forms go to the IRS in a file of their own: one beside original forms is a warning
@@ -331,6 +348,32 @@ TEST(PublishedRules, CorrectedBesideOriginalForms)
     EXPECT_EQ(findings[0].record, 2);
     EXPECT_NE(findings[0].message.find("record 2, 4; 2 original"), std::string::npos) << findings[0].message;
 }
+
+class PublishedRules : public testing::TestWithParam<Row> {};
+
+TEST_P(PublishedRules, FindsTheRowsRules)
+{
+    const Row& row = GetParam();
+    EXPECT_EQ(FindingsOf(row.family, row.t(), {row.i()}), row.expected);
+}
+
+// The lines the rows change: the check finds nothing in them.
+TEST(PublishedRulesLines, ValidLinesFindNothing)
+{
+    EXPECT_EQ(FindingsOf(Family::C1095, Base().cT, {Base().cI}), Found{});
+    EXPECT_EQ(FindingsOf(Family::B1095, Base().bT, {Base().bI}), Found{});
+}
+
+INSTANTIATE_TEST_SUITE_P(IdentificationNumbers, PublishedRules, testing::ValuesIn(identificationNumbers()),
+                         test::RowTestName<Found>);
+INSTANTIATE_TEST_SUITE_P(Names, PublishedRules, testing::ValuesIn(names()), test::RowTestName<Found>);
+INSTANTIATE_TEST_SUITE_P(Addresses, PublishedRules, testing::ValuesIn(addresses()), test::RowTestName<Found>);
+INSTANTIATE_TEST_SUITE_P(OfferAndSafeHarborCodes, PublishedRules, testing::ValuesIn(offerAndSafeHarborCodes()),
+                         test::RowTestName<Found>);
+INSTANTIATE_TEST_SUITE_P(AggregatedGroupAndAuthoritativeTransmittal, PublishedRules,
+                         testing::ValuesIn(aggregatedGroupAndAuthoritativeTransmittal()), test::RowTestName<Found>);
+INSTANTIATE_TEST_SUITE_P(CoveredIndividuals1095B, PublishedRules, testing::ValuesIn(coveredIndividuals1095B()),
+                         test::RowTestName<Found>);
 
 } // namespace
 } // namespace korva

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -92,8 +93,9 @@ TEST(WindowsDurableFile, StreamsLargeFilesInPieces)
         file.append(line);
         expected += line;
     }
-    file.append(std::string(600 * 1024, 'y'));
-    expected += std::string(600 * 1024, 'y');
+    const std::string piece(std::size_t{600} * 1024, 'y'); // larger than the buffer: it goes straight out
+    file.append(piece);
+    expected += piece;
     file.commit();
     EXPECT_EQ(readBytes(dir.path() / "big.txt"), expected);
 }
@@ -112,7 +114,9 @@ TEST(WindowsDurableFile, RefusesNamesAndTargetsItCannotKeep)
             save(folder, name, "bytes");
             ADD_FAILURE() << "saved under " << name;
         } catch (const KorvaError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + folder + "\\" + name + ": ", 0), 0u) << e.what();
+            std::string expected = "Cannot write ";
+            expected.append(folder).append("\\").append(name).append(": ");
+            EXPECT_TRUE(std::string_view(e.what()).starts_with(expected)) << e.what();
         }
     }
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"sub_2019_1095C_DC.txt"});

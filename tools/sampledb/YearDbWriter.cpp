@@ -200,7 +200,7 @@ void createTable(YearDbWriter& writer, const std::string& table, const Fields& f
 } // namespace
 
 struct YearDbWriter::Statements {
-    std::map<std::string, sqlite::StatementPtr> inserts; // by SQL text
+    std::map<std::string, sqlite::Statement> inserts; // by SQL text
 };
 
 YearDbWriter::YearDbWriter(const std::string& path, Keying keying)
@@ -283,7 +283,7 @@ void YearDbWriter::insert(const std::string& table, const Row& row)
 
     auto& statement = m_statements->inserts[sql];
     if (!statement)
-        statement = sqlite::Prepare(m_db.get(), sql);
+        statement = sqlite::Statement(m_db.get(), sql);
     sqlite3_stmt* s = statement.get();
     for (std::size_t i = 0; i < row.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
