@@ -257,3 +257,46 @@ TEST_F(QueryTest, StoredValuesReadAsEachKind)
     }
     EXPECT_NE(errorOf([] { openValue("abc")->asBoolean("V"); }).find("\"abc\""), std::string::npos);
 }
+
+// The checked master query walks the LastName index for row ids alone and tests the condition on
+// each row read by its id: it keeps exactly the rows that the engine's own WHERE keeps, in the
+// same order, whatever kind of value the filter columns hold.
+TEST(CheckedMasterQuery, KeepsWhatTheEnginesWhereKeeps)
+{
+    FixtureDb file;
+    file.addClient("200");
+    file.addFormTables(Family::C1095, "200");
+    const Value mags[] = {1, "1", 1.0, " 1", "x", Null{}, 2, 0};
+    const Value voids[] = {0, "0", 0.0, Null{}, 1};
+    const Value states[] = {"DC", "dc", "DC ", Null{}, "MD"};
+    int n = 0;
+    for (const Value& mag : mags) {
+        for (const Value& isVoid : voids) {
+            for (const Value& state : states) {
+                // Last names repeat, so that ties are walked in the order of their row ids.
+                const std::string last = std::string(1, static_cast<char>('A' + (n * 7) % 5));
+                file.writer().insert("T5CM200", FormRow(last, "{" + std::to_string(n++) + "}",
+                                                        {{"Mag", mag}, {"Void", isVoid}, {"State", state}}));
+            }
+        }
+    }
+    file.finish();
+    YearDatabase db;
+    db.setFileName(file.path());
+    const auto walk = [&db](bool checked) {
+        Query master(db, kMasterSql);
+        if (checked)
+            master.checkRows({"LASTNAME", "", ""});
+        master.setParam("FILESPEC", "T5CM200");
+        master.setParam("REPORTINGSTATE", "DC");
+        std::vector<std::string> rows;
+        for (master.open(); !master.eof(); master.next())
+            rows.push_back(master.asText("LastName") + master.asText("RGuid"));
+        EXPECT_EQ(master.recordCount(), static_cast<int>(rows.size()));
+        return rows;
+    };
+    const std::vector<std::string> plain = walk(false);
+    EXPECT_GT(plain.size(), 4u);
+    EXPECT_LT(plain.size(), static_cast<std::size_t>(n) / 4);
+    EXPECT_EQ(walk(true), plain);
+}
