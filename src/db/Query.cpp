@@ -98,10 +98,8 @@ struct PreparedQuery {
     FieldColumns columns;      // of the rows as read: the statement's, or the fetch's
     // With row checks: the statement gives row ids, the fetch reads each row from the table.
     sqlite::Statement fetch;
-    int fetchRowId = 0;            // the fetch's parameter of the row id
-    bool conditionInFetch = false; // the fetch's first column says whether the row qualifies
-    std::string table;             // as the text names it, for messages
-    std::string index;             // the index that the statement's plan reads, for messages
+    std::string table; // as the text names it, for messages
+    std::string index; // the index that the statement's plan reads, for messages
     int orderColumn = -1;
     rowcheck::Collation orderCollation = rowcheck::Collation::Other;
     int keyColumn = -1;
@@ -217,27 +215,16 @@ struct Query::Impl {
         if (final.table.empty() || final.text.compare(0, whole.size(), whole) != 0)
             throw DbError("the query on " + source + " cannot be checked row by row");
         const std::string rest = final.text.substr(whole.size());
-        // Without a key, the index is walked for the row ids alone, and the condition is tested
-        // on the row read by its id: each row is found in the table once, not twice.
-        std::string condition;
-        std::string order;
-        const bool conditionInFetch = checks->keyColumn.empty() && splitWhereOrder(rest, condition, order);
-        const std::string ids = "SELECT rowid FROM " + quoted + (conditionInFetch ? order : rest);
+        const std::string ids = "SELECT rowid FROM " + quoted + rest;
         auto it = kept.find(ids);
         if (it != kept.end())
             return it->second;
         PreparedQuery& entry = prepared(ids, table);
         try {
-            const std::string byRowId = " FROM " + quoted + " WHERE rowid = :" + std::string(kKeyedRowIdParam);
-            // CASE WHEN keeps a row exactly when WHERE would.
-            entry.fetch = database().prepare(conditionInFetch
-                                                 ? "SELECT CASE WHEN (" + condition + ") THEN 1 ELSE 0 END, *" + byRowId
-                                                 : "SELECT *" + byRowId);
-            entry.conditionInFetch = conditionInFetch;
+            entry.fetch = database().prepare(whole + " WHERE rowid = ?1");
             entry.columns = FieldColumns();
             sqlite3_stmt* f = entry.fetch.get();
-            entry.fetchRowId = sqlite3_bind_parameter_index(f, keyedRowIdName().c_str());
-            for (int i = conditionInFetch ? 1 : 0, n = sqlite3_column_count(f); i < n; ++i)
+            for (int i = 0, n = sqlite3_column_count(f); i < n; ++i)
                 entry.columns.add(sqlite3_column_name(f, i), i);
             entry.index = rowcheck::IndexOfPlan(database(), ids);
             sqlite3* handle = database().handle();
@@ -258,26 +245,6 @@ struct Query::Impl {
         return entry;
     }
 
-    // " WHERE <condition> ORDER BY <columns>" into its condition and its " ORDER BY ..." part;
-    // false for anything else, or a condition that could hold a statement of its own.
-    static bool splitWhereOrder(const std::string& rest, std::string& condition, std::string& order)
-    {
-        const std::string upper = UpperAZ(rest);
-        constexpr std::string_view kWhere = " WHERE ";
-        constexpr std::string_view kOrder = " ORDER BY ";
-        const std::size_t at = upper.find(kOrder);
-        if (!upper.starts_with(kWhere) || at == std::string::npos || upper.find(kOrder, at + 1) != std::string::npos)
-            return false;
-        const std::string_view inside = std::string_view(upper).substr(kWhere.size(), at - kWhere.size());
-        for (std::string_view word : {"SELECT", "ORDER", "GROUP", "LIMIT", "UNION", ";"}) {
-            if (inside.find(word) != std::string_view::npos)
-                return false;
-        }
-        condition = rest.substr(kWhere.size(), at - kWhere.size());
-        order = rest.substr(at);
-        return !condition.empty();
-    }
-
     // The statement whose current row the fields are read from.
     sqlite3_stmt* row() const { return current->fetch ? current->fetch.get() : current->statement.get(); }
 
@@ -293,29 +260,26 @@ struct Query::Impl {
         return it == params.end() ? none : it->second;
     }
 
-    // Reads the row whose id the statement gave and checks it against the query's own condition:
-    // false for a row that the condition does not keep (tested here when the fetch carries it).
-    bool fetchRow()
+    // Reads the row whose id the statement gave and checks it against the query's own condition.
+    void fetchRow()
     {
         PreparedQuery& p = *current;
         sqlite3_stmt* f = p.fetch.get();
         const sqlite3_int64 rowId = sqlite3_column_int64(p.statement.get(), 0);
         sqlite3_reset(f);
-        sqlite3_bind_int64(f, p.fetchRowId, rowId);
+        sqlite3_bind_int64(f, 1, rowId);
         const int rc = sqlite3_step(f);
         if (rc == SQLITE_DONE)
             damaged(); // an index entry of a row that the table does not hold
         if (rc != SQLITE_ROW)
             sqlite::ThrowError(database().handle(), rc, database().fileName());
-        if (p.conditionInFetch && sqlite3_column_int(f, 0) == 0)
-            return false;
         if (p.keyColumn >= 0 && p.keyRules.checkable() &&
             !rowcheck::Matches(f, p.keyColumn, keyValue(), p.keyRules.collation))
             damaged();
         if (p.orderColumn >= 0 && p.orderCollation != rowcheck::Collation::Other) {
             rowcheck::OrderedValue value = rowcheck::ValueOf(f, p.orderColumn);
             // A sound index gives rows of one value in the order of their ids.
-            if (recNo > 0) {
+            if (recNo > 1) {
                 const int order = rowcheck::Compare(lastOrder, value, p.orderCollation);
                 if (order > 0 || (order == 0 && lastRowId >= rowId))
                     damaged();
@@ -323,7 +287,6 @@ struct Query::Impl {
             lastOrder = std::move(value);
         }
         lastRowId = rowId;
-        return true;
     }
 
     // Whether the rows' number comes from the key counts: a keyed query on a text key.
@@ -382,12 +345,12 @@ struct Query::Impl {
     void step(Query& query)
     {
         sqlite3_stmt* s = current->statement.get();
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            if (current->fetch && !fetchRow())
-                continue; // a row of the index walk that the condition does not keep
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
             onRow = true;
             ++recNo;
+            if (current->fetch)
+                fetchRow();
             return;
         }
         onRow = false;
@@ -655,8 +618,6 @@ void Query::open()
     }
     PreparedQuery& prepared = d.preparedForOpen();
     d.bind(prepared.statement.get());
-    if (prepared.fetch)
-        d.bind(prepared.fetch.get());
     d.current = &prepared;
     try {
         d.step(*this);

@@ -258,9 +258,9 @@ TEST_F(QueryTest, StoredValuesReadAsEachKind)
     EXPECT_NE(errorOf([] { openValue("abc")->asBoolean("V"); }).find("\"abc\""), std::string::npos);
 }
 
-// The checked master query walks the LastName index for row ids alone and tests the condition on
-// each row read by its id: it keeps exactly the rows that the engine's own WHERE keeps, in the
-// same order, whatever kind of value the filter columns hold.
+// The checked master query (row ids from the index walk, each row read again by its id) keeps
+// exactly the rows that the plain query keeps, in the same order, whatever kind of value the
+// filter columns hold.
 TEST(CheckedMasterQuery, KeepsWhatTheEnginesWhereKeeps)
 {
     FixtureDb file;
