@@ -17,7 +17,8 @@ std::string EngineVersionText()
     sqlite::Statement statement;
     if (rc == SQLITE_OK && statement.tryPrepare(db.get(), "PRAGMA cipher_version") == SQLITE_OK &&
         statement.tryStep() == SQLITE_ROW)
-        cipher = statement.name(0);
+        if (const char* text = statement.name(0))
+            cipher = text;
     const std::string sqlite = std::string("SQLite ") + sqlite3_libversion();
     if (cipher.empty())
         return sqlite + " without SQLCipher";

@@ -61,9 +61,10 @@ ColumnRules RulesOf(sqlite3* db, const std::string& table, const std::string& co
 
 std::string IndexOfPlan(YearDatabase& db, const std::string& sql)
 {
-    sqlite::Statement plan = db.prepare("EXPLAIN QUERY PLAN " + sql);
+    const sqlite::Statement plan = db.prepare("EXPLAIN QUERY PLAN " + sql);
+    const std::string& file = db.fileName();
     std::string index;
-    while (plan.step(db.fileName())) {
+    while (plan.step(file)) {
         const std::string_view detail = plan.text(3);
         for (std::string_view marker :
              {std::string_view(" USING COVERING INDEX "), std::string_view(" USING INDEX ")}) {
@@ -129,9 +130,10 @@ void KeyCounts::load(YearDatabase& db, const std::string& quotedTable, const std
 {
     m_collation = collation;
     m_counts.clear();
-    sqlite::Statement scan = db.prepare("SELECT " + column + " FROM " + quotedTable + " NOT INDEXED");
+    const std::string& file = db.fileName();
+    const sqlite::Statement scan = db.prepare("SELECT " + column + " FROM " + quotedTable + " NOT INDEXED");
     std::vector<std::uint64_t> hashes;
-    while (scan.step(db.fileName())) {
+    while (scan.step(file)) {
         // Only text can equal the text of the query's parameter.
         if (scan.isText(0))
             hashes.push_back(hash(scan.text(0)));
@@ -166,8 +168,9 @@ void KeyRows::load(YearDatabase& db, const std::string& quotedTable, const std::
 {
     m_collation = collation;
     m_rows.clear();
-    sqlite::Statement scan = db.prepare("SELECT rowid, " + column + " FROM " + quotedTable + " NOT INDEXED");
-    while (scan.step(db.fileName())) {
+    const std::string& file = db.fileName();
+    const sqlite::Statement scan = db.prepare("SELECT rowid, " + column + " FROM " + quotedTable + " NOT INDEXED");
+    while (scan.step(file)) {
         // Only text can equal the text of the query's parameter.
         if (scan.isText(1))
             m_rows[keyOf(scan.text(1))].push_back(scan.integer(0));

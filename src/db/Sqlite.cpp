@@ -61,22 +61,17 @@ int Statement::tryPrepare(sqlite3* db, std::string_view sql) noexcept
     return rc;
 }
 
-bool Statement::step(std::string_view context)
-{
-    const int rc = tryStep();
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE)
-        ThrowError(sqlite3_db_handle(m_statement.get()), rc, context);
-    return false;
-}
-
-void Statement::bindText(int parameter, std::string_view value, std::string_view context)
+void Statement::bindText(int parameter, std::string_view value, std::string_view context) const
 {
     const int rc =
         sqlite3_bind_text(m_statement.get(), parameter, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
-        ThrowError(sqlite3_db_handle(m_statement.get()), rc, context);
+        throwError(rc, context);
+}
+
+void Statement::throwError(int code, std::string_view context) const
+{
+    ThrowError(sqlite3_db_handle(m_statement.get()), code, context);
 }
 
 void Execute(sqlite3* db, const char* sql, std::string_view context)

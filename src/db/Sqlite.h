@@ -36,7 +36,9 @@ inline std::string_view ColumnText(sqlite3_stmt* statement, int column) noexcept
 }
 
 // One prepared statement, owned: finalized when it goes, on every path, moved and never copied.
-// Its steps answer in a bool and throw on the engine's errors; its reads need no casts.
+// Its steps answer in a bool and throw on the engine's errors; its reads need no casts. Stepping,
+// binding and resetting change the engine's statement, never which one this holds: they are
+// const, so that a loop over a const Statement keeps its handle in a register.
 class Statement {
 public:
     Statement() noexcept = default;
@@ -51,30 +53,39 @@ public:
 
     // Steps to the next row: true on a row, false past the last one; any other answer is a DbError
     // with the connection's reason (after `context`, as ThrowError).
-    bool step(std::string_view context = {});
+    bool step(std::string_view context = {}) const
+    {
+        const int rc = tryStep();
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throwError(rc, context);
+        return false;
+    }
     // The engine's own answer to a step (SQLITE_ROW, SQLITE_DONE or the error).
-    int tryStep() noexcept { return sqlite3_step(m_statement.get()); }
+    int tryStep() const noexcept { return sqlite3_step(m_statement.get()); }
     // Binds a copy of the text to the 1-based parameter; throws as step() does.
-    void bindText(int parameter, std::string_view value, std::string_view context = {});
+    void bindText(int parameter, std::string_view value, std::string_view context = {}) const;
 
     bool isNull(int column) const noexcept { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
     bool isText(int column) const noexcept { return sqlite3_column_type(m_statement.get(), column) == SQLITE_TEXT; }
     // As ColumnText.
     std::string_view text(int column) const noexcept { return ColumnText(m_statement.get(), column); }
-    // The text up to its first NUL byte: a name as the engine's own interfaces (the authorizer, the
-    // schema's metadata) take it.
-    std::string_view name(int column) const noexcept
+    // The text as a C string, up to its first NUL byte: a name as the engine's own interfaces (the
+    // authorizer, the schema's metadata) take it. Null for a NULL.
+    const char* name(int column) const noexcept
     {
-        const std::string_view bytes = text(column);
-        return bytes.substr(0, bytes.find('\0'));
+        return reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
     }
     std::int64_t integer(int column) const noexcept { return sqlite3_column_int64(m_statement.get(), column); }
 
     // Back before the first row, the bindings kept: a stepped statement holds its read lock until
     // then. Never throws: an error of the last step was that step's to report.
-    void reset() noexcept { sqlite3_reset(m_statement.get()); }
+    void reset() const noexcept { sqlite3_reset(m_statement.get()); }
 
 private:
+    [[noreturn]] void throwError(int code, std::string_view context) const;
+
     StatementPtr m_statement;
 };
 

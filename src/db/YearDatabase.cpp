@@ -93,12 +93,15 @@ std::string checkFile(const std::string& path, bool plainImage)
 // run on is SQLCipher.
 void checkCipherEngine(sqlite3* db)
 {
-    sqlite::Statement statement(db, "PRAGMA cipher_version");
+    const sqlite::Statement statement(db, "PRAGMA cipher_version");
     if (statement.tryStep() != SQLITE_ROW || statement.isNull(0))
         throw DbError("the database engine is not SQLCipher: year databases cannot be opened");
 }
 
-bool isVirtualTable(std::string_view createSql) { return UpperAZ(createSql.substr(0, 14)) == "CREATE VIRTUAL"; }
+bool isVirtualTable(const char* createSql)
+{
+    return createSql && UpperAZ(std::string_view(createSql).substr(0, 14)) == "CREATE VIRTUAL";
+}
 
 } // namespace
 
@@ -327,18 +330,20 @@ void YearDatabase::openChecked(const std::string& salt)
 
 void YearDatabase::loadTables(sqlite3* db)
 {
-    sqlite::Statement statement(db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')",
-                                m_fileName);
+    const sqlite::Statement statement(db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')",
+                                      m_fileName);
     std::unordered_map<std::string, Guard::Kind> objects;
     while (statement.step(m_fileName)) {
-        if (statement.isNull(0) || statement.isNull(1))
+        const char* type = statement.name(0);
+        const char* name = statement.name(1);
+        if (!type || !name)
             continue;
         Guard::Kind kind = Guard::Kind::Plain;
-        if (statement.name(0) == "view")
+        if (std::strcmp(type, "view") == 0)
             kind = Guard::Kind::View;
-        else if (isVirtualTable(statement.text(2)))
+        else if (isVirtualTable(statement.name(2)))
             kind = Guard::Kind::Virtual;
-        objects.emplace(UpperAZ(statement.name(1)), kind);
+        objects.emplace(UpperAZ(name), kind);
     }
     m_guard->objects = std::move(objects);
 }
@@ -359,10 +364,11 @@ void YearDatabase::tableNames(std::vector<std::string>& names) noexcept
 {
     names.clear();
     try {
-        sqlite::Statement statement = prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table'");
+        const sqlite::Statement statement = prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table'");
         while (statement.step()) {
-            const std::string_view name = statement.name(0);
-            if (!statement.isNull(0) && !isVirtualTable(statement.text(1)) && !UpperAZ(name).starts_with("SQLITE_"))
+            const char* name = statement.name(0);
+            const std::string upperName = name ? UpperAZ(name) : std::string();
+            if (name && !isVirtualTable(statement.name(1)) && upperName.rfind("SQLITE_", 0) != 0)
                 names.emplace_back(name);
         }
     } catch (...) {
@@ -430,7 +436,7 @@ void YearDatabase::checkPlainTable(const std::string& table)
 
 std::string YearDatabase::storedTableName(const std::string& name)
 {
-    sqlite::Statement statement =
+    const sqlite::Statement statement =
         prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     statement.bindText(1, name, m_fileName);
     return statement.step(m_fileName) ? std::string(statement.text(0)) : std::string();
