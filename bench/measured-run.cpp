@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Runs one command of the benchmark and reports what it cost: `korva-measured-run REPORT COMMAND`
 // runs COMMAND through /bin/sh as a child of this small program, waits for it and writes to the
-// file REPORT its user and system CPU time (microseconds) and its peak resident memory (KB), from
-// wait4. Exits with the command's status.
+// file REPORT its user and system CPU time (microseconds) and its peak resident memory (KB), as
+// the kernel counts them for the processes waited for. Exits with the command's status.
+//
+// Processes that the command leaves behind count too: this program takes in the orphans of its
+// descendants (a child subreaper) and waits for each of them after the command itself has ended.
+// Under Wine that is the wineserver and Wine's own service processes, which the command starts and
+// which go on for a few seconds after it (a command must not leave a process that never ends).
+// The CPU time is then that of every process the command started; the peak is the largest of any
+// one of them (the command's own, for a command that starts no other program).
 //
 // bench/measure runs every command through this: a child of a large program (Python) starts with
 // that program's memory in its peak, and the engine keeps the larger peak across exec. Forked from
 // this program instead, a command's peak is its own (or the shell's, about 1 MB, when larger).
 
+#include <cerrno>
 #include <cstdio>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +27,10 @@ int main(int argc, char** argv)
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: korva-measured-run REPORT COMMAND\n");
+        return 2;
+    }
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::perror("korva-measured-run: prctl");
         return 2;
     }
     const pid_t child = fork();
@@ -31,9 +44,22 @@ int main(int argc, char** argv)
         _exit(127);
     }
     int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        std::perror("korva-measured-run: waitpid");
+        return 2;
+    }
+    // The orphans taken in, until none is left.
+    int leftStatus = 0;
+    while (waitpid(-1, &leftStatus, 0) > 0) {
+    }
+    if (errno != ECHILD) {
+        std::perror("korva-measured-run: waitpid");
+        return 2;
+    }
+    // Every process waited for: the command and all it started, with their descendants.
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) {
-        std::perror("korva-measured-run: wait4");
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0) {
+        std::perror("korva-measured-run: getrusage");
         return 2;
     }
     const auto micros = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
