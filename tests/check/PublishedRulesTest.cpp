@@ -290,7 +290,7 @@ std::vector<Row> coveredIndividuals1095B()
         notCovered.emplace_back(responsible + P::kMonths + k, "0");
     const Changes noTin = {
         {L::kTin, ""}, {L::kBirthDate, ""}, {responsible + P::kTin, ""}, {responsible + P::kBirthDate, ""}};
-    const int groupMonths = L::kFixedValues + 1 + P::kMonths;
+    constexpr int groupMonths = L::kFixedValues + 1 + P::kMonths;
     return rows(Family::B1095, LineKind::I,
                 {
                     {"covered without TIN or birth date", noTin, {{"covered-tin-missing", E}}},
@@ -307,7 +307,7 @@ std::vector<Row> coveredIndividuals1095B()
                {"covered individual covered in June",
                 Family::B1095,
                 test::ValidLine(Family::B1095, LineKind::T),
-                [groupMonths] {
+                [] {
                     return test::Changed(withGroup(), {{groupMonths + 6, "1"}});
                 },
                 {}},
