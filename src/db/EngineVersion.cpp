@@ -17,8 +17,7 @@ std::string EngineVersionText()
     sqlite::Statement statement;
     if (rc == SQLITE_OK && statement.tryPrepare(db.get(), "PRAGMA cipher_version") == SQLITE_OK &&
         statement.tryStep() == SQLITE_ROW)
-        if (const char* text = statement.name(0))
-            cipher = text;
+        cipher = statement.text(0); // empty for NULL: an engine without the cipher
     const std::string sqlite = std::string("SQLite ") + sqlite3_libversion();
     if (cipher.empty())
         return sqlite + " without SQLCipher";
