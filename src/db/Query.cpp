@@ -26,6 +26,8 @@ constexpr std::size_t kMaxKeptStatements = 8;
 constexpr std::string_view kNoTable = "the query";
 // The row id of a keyed read's row (readKeyedOnce), bound by the query itself.
 constexpr std::string_view kKeyedRowIdParam = "KORVAKEYEDROWID";
+// The name under which a checked query looks up each of its rows by its id.
+constexpr std::string_view kOwnRow = "korva_own_row";
 
 std::string orNoTable(const std::string& table) { return table.empty() ? std::string(kNoTable) : table; }
 
@@ -95,9 +97,12 @@ struct PreparedQuery {
     std::string countSql; // what recordCount counts
     sqlite::Statement statement;
     sqlite::Statement counter; // SELECT COUNT(*) over countSql, prepared when first asked
-    FieldColumns columns;      // of the rows as read: the statement's, or the fetch's
-    // With row checks: the statement gives row ids, the fetch reads each row from the table.
-    sqlite::Statement fetch;
+    FieldColumns columns;      // of the rows as read
+    // With row checks: after the table's columns, the statement gives whether the row's own
+    // values of the checked columns are the ones it gave (1), and the row's id.
+    bool checked = false;
+    int sameColumn = -1;
+    int rowIdColumn = -1;
     std::string table; // as the text names it, for messages
     std::string index; // the index that the statement's plan reads, for messages
     int orderColumn = -1;
@@ -120,7 +125,7 @@ struct Query::Impl {
     PreparedQuery* lastPrepared = nullptr;
     std::string source; // the table, for messages
     std::optional<Query::RowChecks> checks;
-    rowcheck::OrderedValue lastOrder; // the order value and row id of the last row read
+    rowcheck::KeptValue lastOrder; // the order value of the last row read
     sqlite3_int64 lastRowId = 0;
     rowcheck::KeyCounts keyCounts; // of keyCountsTable, in read transaction keyCountsReading
     std::string keyCountsTable;
@@ -206,8 +211,13 @@ struct Query::Impl {
         return kept.emplace(text, std::move(entry)).first->second;
     }
 
-    // The statement of "SELECT * FROM <table> <rest>" with row checks: it gives the row ids, the
-    // fetch reads each row from the table, and the count reads the table without any index.
+    // The statement of "SELECT * FROM <table> <rest>" with row checks. The engine reads the
+    // columns that an index holds from the index's entry, not from the row the entry names (a
+    // rewrite of the statement it makes when it plans a walk of an index): a damaged index would
+    // supply its own values of them unseen. So the statement also looks the row up by its id, in
+    // the table alone, and gives whether the row's own values of the checked columns are exactly
+    // the ones given (the same storage class and bytes). The count reads the table without any
+    // index.
     PreparedQuery& checkedPrepared(const FinalSql& final, const std::string& table)
     {
         const std::string quoted = QuotedIdentifier(table);
@@ -215,18 +225,36 @@ struct Query::Impl {
         if (final.table.empty() || final.text.compare(0, whole.size(), whole) != 0)
             throw DbError("the query on " + source + " cannot be checked row by row");
         const std::string rest = final.text.substr(whole.size());
-        const std::string ids = "SELECT rowid FROM " + quoted + rest;
-        auto it = kept.find(ids);
+        // The name of the row looked up, never the table's own (which would then name the
+        // looked-up row where the statement's is meant).
+        const std::string own = EqualsNoCase(table, kOwnRow) ? std::string(kOwnRow) + "_" : std::string(kOwnRow);
+        std::string same;
+        for (const std::string* column : {&checks->orderColumn, &checks->keyColumn}) {
+            if (column->empty())
+                continue;
+            const std::string name = QuotedIdentifier(*column);
+            same += (same.empty() ? "" : " AND ") + own + "." + name + " IS " + quoted + "." + name + " COLLATE BINARY";
+        }
+        if (same.empty())
+            same = "1";
+        const std::string text = "SELECT *, (SELECT " + same + " FROM " + quoted + " AS " + own +
+                                 " NOT INDEXED WHERE " + own + ".rowid = " + quoted + ".rowid), " + quoted +
+                                 ".rowid FROM " + quoted + rest;
+        auto it = kept.find(text);
         if (it != kept.end())
             return it->second;
-        PreparedQuery& entry = prepared(ids, table);
+        PreparedQuery& entry = prepared(text, table);
         try {
-            entry.fetch = database().prepare(whole + " WHERE rowid = ?1");
+            entry.checked = true;
+            sqlite3_stmt* s = entry.statement.get();
+            const int n = sqlite3_column_count(s);
+            entry.sameColumn = n - 2;
+            entry.rowIdColumn = n - 1;
+            // The fields are the table's columns only.
             entry.columns = FieldColumns();
-            sqlite3_stmt* f = entry.fetch.get();
-            for (int i = 0, n = sqlite3_column_count(f); i < n; ++i)
-                entry.columns.add(sqlite3_column_name(f, i), i);
-            entry.index = rowcheck::IndexOfPlan(database(), ids);
+            for (int i = 0; i < entry.sameColumn; ++i)
+                entry.columns.add(sqlite3_column_name(s, i), i);
+            entry.index = rowcheck::IndexOfPlan(database(), text);
             sqlite3* handle = database().handle();
             entry.orderColumn = entry.columns.find(checks->orderColumn);
             if (entry.orderColumn >= 0)
@@ -246,7 +274,7 @@ struct Query::Impl {
     }
 
     // The statement whose current row the fields are read from.
-    sqlite3_stmt* row() const { return current->fetch ? current->fetch.get() : current->statement.get(); }
+    sqlite3_stmt* row() const { return current->statement.get(); }
 
     [[noreturn]] void damaged() const
     {
@@ -260,31 +288,27 @@ struct Query::Impl {
         return it == params.end() ? none : it->second;
     }
 
-    // Reads the row whose id the statement gave and checks it against the query's own condition.
-    void fetchRow()
+    // Checks the row the statement stands on against the query's own condition.
+    void checkRow()
     {
-        PreparedQuery& p = *current;
-        sqlite3_stmt* f = p.fetch.get();
-        const sqlite3_int64 rowId = sqlite3_column_int64(p.statement.get(), 0);
-        sqlite3_reset(f);
-        sqlite3_bind_int64(f, 1, rowId);
-        const int rc = sqlite3_step(f);
-        if (rc == SQLITE_DONE)
-            damaged(); // an index entry of a row that the table does not hold
-        if (rc != SQLITE_ROW)
-            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        const PreparedQuery& p = *current;
+        sqlite3_stmt* s = p.statement.get();
+        // Not 1: the table holds no row of the entry's id (NULL), or other values (0).
+        if (sqlite3_column_type(s, p.sameColumn) != SQLITE_INTEGER || sqlite3_column_int64(s, p.sameColumn) != 1)
+            damaged();
+        const sqlite3_int64 rowId = sqlite3_column_int64(s, p.rowIdColumn);
         if (p.keyColumn >= 0 && p.keyRules.checkable() &&
-            !rowcheck::Matches(f, p.keyColumn, keyValue(), p.keyRules.collation))
+            !rowcheck::Matches(s, p.keyColumn, keyValue(), p.keyRules.collation))
             damaged();
         if (p.orderColumn >= 0 && p.orderCollation != rowcheck::Collation::Other) {
-            rowcheck::OrderedValue value = rowcheck::ValueOf(f, p.orderColumn);
             // A sound index gives rows of one value in the order of their ids.
             if (recNo > 1) {
-                const int order = rowcheck::Compare(lastOrder, value, p.orderCollation);
+                const int order =
+                    rowcheck::Compare(lastOrder.value(), rowcheck::ValueOf(s, p.orderColumn), p.orderCollation);
                 if (order > 0 || (order == 0 && lastRowId >= rowId))
                     damaged();
             }
-            lastOrder = std::move(value);
+            lastOrder.keep(rowcheck::ValueOf(s, p.orderColumn));
         }
         lastRowId = rowId;
     }
@@ -292,7 +316,7 @@ struct Query::Impl {
     // Whether the rows' number comes from the key counts: a keyed query on a text key.
     bool keyCounted() const
     {
-        return current && current->fetch && current->keyColumn >= 0 && current->keyRules.checkable();
+        return current && current->checked && current->keyColumn >= 0 && current->keyRules.checkable();
     }
 
     // The rows that hold the asked key, counted without any index: the whole table once per read
@@ -349,30 +373,16 @@ struct Query::Impl {
         if (rc == SQLITE_ROW) {
             onRow = true;
             ++recNo;
-            if (current->fetch)
-                fetchRow();
+            if (current->checked)
+                checkRow();
             return;
         }
         onRow = false;
         sqlite3_reset(s);
-        if (!current->fetch) {
-            if (rc != SQLITE_DONE)
-                sqlite::ThrowError(database().handle(), rc, database().fileName());
-            return;
-        }
-        // The engine's message is the connection's last: taken before the fetch is reset.
-        std::optional<DbError> failed;
-        if (rc != SQLITE_DONE) {
-            try {
-                sqlite::ThrowError(database().handle(), rc, database().fileName());
-            } catch (const DbError& e) {
-                failed = e;
-            }
-        }
-        sqlite3_reset(current->fetch.get());
-        if (failed)
-            throw *failed;
-        checkRowCount(query);
+        if (rc != SQLITE_DONE)
+            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        if (current->checked)
+            checkRowCount(query);
     }
 
     // The parts of a keyed read's text: "SELECT * FROM <table> NOT INDEXED WHERE <key> = :<param>",
@@ -632,8 +642,6 @@ void Query::close() noexcept
     Impl& d = *m_impl;
     if (d.current) {
         sqlite3_reset(d.current->statement.get());
-        if (d.current->fetch)
-            sqlite3_reset(d.current->fetch.get());
     }
     d.current = nullptr;
     d.keyedIds = nullptr;

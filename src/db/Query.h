@@ -40,10 +40,11 @@ public:
     // open(); a parameter of the text left without a value makes open() fail.
     void setParam(std::string_view name, std::string value);
 
-    // Rows found through an index are read from the table itself and checked as they come, for
-    // a text "SELECT * FROM :FILESPEC ..." (see db/RowChecks.h): the statement finds the rows'
-    // ids in its order, each row is then read by its id; rows must come in increasing
-    // (orderColumn, row id); with a keyColumn, each row's value must be the parameter keyParam's,
+    // Rows found through an index are checked against the table itself as they come, for a text
+    // "SELECT * FROM :FILESPEC ..." (see db/RowChecks.h): the statement also looks each row up by
+    // its id in the table alone, and the row's own values of orderColumn and keyColumn must be
+    // the ones the statement gives; rows must come in increasing (orderColumn, row id); with a
+    // keyColumn, each row's value must be the parameter keyParam's,
     // and as many rows must come as the table holds with it (counted once per read transaction
     // without any index); without one, as many as recordCount() counts without any index. A row
     // that fails is a DbError: "the index <name> of <table> in <file> looks damaged; the product's

@@ -97,11 +97,18 @@ OrderedValue ValueOf(sqlite3_stmt* row, int column)
     default: {
         value.rank = 3;
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
-        value.bytes.assign(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
+        value.bytes = std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
         break;
     }
     }
     return value;
+}
+
+void KeptValue::keep(const OrderedValue& value)
+{
+    m_rank = value.rank;
+    m_number = value.number;
+    m_bytes.assign(value.bytes);
 }
 
 int Compare(const OrderedValue& a, const OrderedValue& b, Collation collation)

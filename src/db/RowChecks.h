@@ -42,13 +42,24 @@ ColumnRules RulesOf(sqlite3* db, const std::string& table, const std::string& co
 std::string IndexOfPlan(YearDatabase& db, const std::string& sql);
 
 // A value of a row as the engine orders it: storage class first (NULL, numbers, text, blob),
-// then the value.
+// then the value. A view into the engine's row, valid until the statement moves on.
 struct OrderedValue {
     int rank = 0; // 0 NULL, 1 number, 2 text, 3 blob
     double number = 0;
-    std::string bytes;
+    std::string_view bytes;
 };
 OrderedValue ValueOf(sqlite3_stmt* row, int column);
+// The same, kept beyond the row: its bytes copied into storage of its own, which it reuses.
+class KeptValue {
+public:
+    void keep(const OrderedValue& value);
+    OrderedValue value() const { return {m_rank, m_number, m_bytes}; }
+
+private:
+    int m_rank = 0;
+    double m_number = 0;
+    std::string m_bytes;
+};
 // <0, 0, >0 as the engine's ORDER BY compares a and b under the collation.
 int Compare(const OrderedValue& a, const OrderedValue& b, Collation collation);
 // Whether the row's text value is `key` as the engine's `column = key` finds it.

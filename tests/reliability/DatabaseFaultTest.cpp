@@ -328,7 +328,8 @@ TEST(DamagedIndex, AWrongIndexNeverGivesAWrongFile)
         std::string index;
         std::string other;
         Family family;
-        std::string refused; // the index named in the refusal; empty: the files are the sound ones
+        std::string refused;        // the index named in the refusal; empty: the files are the sound ones
+        bool engineMeetsIt = false; // the engine's own error instead: an entry names a row the table lacks
     };
     const Case cases[] = {
         {"covered individuals' RGuid and LastName indexes", "T5CDD1_RGuid", "T5CDD1_LastName", Family::C1095,
@@ -341,6 +342,8 @@ TEST(DamagedIndex, AWrongIndexNeverGivesAWrongFile)
          Family::C1095, "T5CMD1_LastName"},
         {"forms' LastName index and one of a part of the forms", "T5CMD1_LastName", "T5CMD1_Part", Family::C1095,
          "T5CMD1_LastName"},
+        {"covered individuals' RGuid index and one of twice as many rows", "T5CDD1_RGuid", "TWICE_RGuid", Family::C1095,
+         "T5CDD1_RGuid", true},
         {"CLIENT's index and SPONSOR's", "CLIENT_Id", "SPONSOR_Id", Family::B1095, ""},
         {"T94C's index and ALEGROUP's", "T94C_Id", "ALEGROUP_ClientID", Family::C1095, ""},
     };
@@ -350,6 +353,8 @@ TEST(DamagedIndex, AWrongIndexNeverGivesAWrongFile)
         writeIndexedClients(file);
         file.writer().exec("CREATE INDEX \"T5CMD1_FirstName\" ON \"T5CMD1\" (\"FirstName\")");
         file.writer().exec("CREATE INDEX \"T5CMD1_Part\" ON \"T5CMD1\" (\"LastName\") WHERE \"LastName\" <> 'BAKER'");
+        file.writer().exec("CREATE TABLE TWICE AS SELECT * FROM \"T5CDD1\" UNION ALL SELECT * FROM \"T5CDD1\"");
+        file.writer().exec("CREATE INDEX \"TWICE_RGuid\" ON TWICE (\"RGuid\")");
         swapIndexes(file, c.index, c.other);
         file.finish();
 
@@ -367,8 +372,10 @@ TEST(DamagedIndex, AWrongIndexNeverGivesAWrongFile)
             continue;
         }
         const std::string table = c.refused.substr(0, c.refused.find('_'));
-        EXPECT_EQ(outcome, "error: the index " + c.refused + " of " + table + " in " + file.path() +
-                               " looks damaged; the product's repair may help");
+        EXPECT_EQ(outcome, c.engineMeetsIt ? "error: " + file.path() +
+                                                 ": database disk image is malformed; the product's repair may help"
+                                           : "error: the index " + c.refused + " of " + table + " in " + file.path() +
+                                                 " looks damaged; the product's repair may help");
         EXPECT_EQ(TreeEntries(out.path()), std::vector<std::string>{FileOf("OK")}) << "no file of the damaged client";
         EXPECT_EQ(ReadFileBytes(out.file(FileOf("OK"))), ReadFileBytes(reference.file(FileOf("OK"))));
     }
