@@ -98,11 +98,13 @@ struct PreparedQuery {
     sqlite::Statement statement;
     sqlite::Statement counter; // SELECT COUNT(*) over countSql, prepared when first asked
     FieldColumns columns;      // of the rows as read
-    // With row checks: after the table's columns, the statement gives whether the row's own
-    // values of the checked columns are the ones it gave (1), and the row's id.
+    // With row checks (checkedPrepared), one of two ways: after the table's columns, the
+    // statement gives whether the row's own values of the checked columns are the ones it gave
+    // (1), and the row's id; or the statement gives row ids, and the fetch reads each row.
     bool checked = false;
     int sameColumn = -1;
     int rowIdColumn = -1;
+    sqlite::Statement fetch;
     std::string table; // as the text names it, for messages
     std::string index; // the index that the statement's plan reads, for messages
     int orderColumn = -1;
@@ -214,10 +216,15 @@ struct Query::Impl {
     // The statement of "SELECT * FROM <table> <rest>" with row checks. The engine reads the
     // columns that an index holds from the index's entry, not from the row the entry names (a
     // rewrite of the statement it makes when it plans a walk of an index): a damaged index would
-    // supply its own values of them unseen. So the statement also looks the row up by its id, in
-    // the table alone, and gives whether the row's own values of the checked columns are exactly
-    // the ones given (the same storage class and bytes). The count reads the table without any
-    // index.
+    // supply its own values of them unseen. Each row is therefore read from the table alone by
+    // its id, in one of two ways, whichever costs less:
+    // - where the index gives the rows in the asked order (the forms, walked in last-name
+    //   order), the statement itself looks each row up and gives whether the row's own values of
+    //   the checked columns are exactly the ones given (the same storage class and bytes);
+    // - where the engine sorts the rows itself (the covered individuals of a form, found by the
+    //   form's key), it would carry whole rows, and the look-up's result, through its sort: the
+    //   statement gives the sorted row ids only, and a second statement reads each row.
+    // The count reads the table without any index.
     PreparedQuery& checkedPrepared(const FinalSql& final, const std::string& table)
     {
         const std::string quoted = QuotedIdentifier(table);
@@ -225,36 +232,31 @@ struct Query::Impl {
         if (final.table.empty() || final.text.compare(0, whole.size(), whole) != 0)
             throw DbError("the query on " + source + " cannot be checked row by row");
         const std::string rest = final.text.substr(whole.size());
-        // The name of the row looked up, never the table's own (which would then name the
-        // looked-up row where the statement's is meant).
-        const std::string own = EqualsNoCase(table, kOwnRow) ? std::string(kOwnRow) + "_" : std::string(kOwnRow);
-        std::string same;
-        for (const std::string* column : {&checks->orderColumn, &checks->keyColumn}) {
-            if (column->empty())
-                continue;
-            const std::string name = QuotedIdentifier(*column);
-            same += (same.empty() ? "" : " AND ") + own + "." + name + " IS " + quoted + "." + name + " COLLATE BINARY";
-        }
-        if (same.empty())
-            same = "1";
-        const std::string text = "SELECT *, (SELECT " + same + " FROM " + quoted + " AS " + own +
-                                 " NOT INDEXED WHERE " + own + ".rowid = " + quoted + ".rowid), " + quoted +
-                                 ".rowid FROM " + quoted + rest;
+        const std::string ids = "SELECT rowid FROM " + quoted + rest;
+        const rowcheck::Plan plan = rowcheck::PlanOf(database(), ids);
+        const std::string text = plan.sorts ? ids : lookedUpText(table, quoted, rest);
         auto it = kept.find(text);
         if (it != kept.end())
             return it->second;
         PreparedQuery& entry = prepared(text, table);
         try {
             entry.checked = true;
-            sqlite3_stmt* s = entry.statement.get();
-            const int n = sqlite3_column_count(s);
-            entry.sameColumn = n - 2;
-            entry.rowIdColumn = n - 1;
-            // The fields are the table's columns only.
-            entry.columns = FieldColumns();
-            for (int i = 0; i < entry.sameColumn; ++i)
-                entry.columns.add(sqlite3_column_name(s, i), i);
-            entry.index = rowcheck::IndexOfPlan(database(), text);
+            entry.columns = FieldColumns(); // the table's columns only
+            if (plan.sorts) {
+                entry.fetch = database().prepare(whole + " WHERE rowid = ?1");
+                sqlite3_stmt* f = entry.fetch.get();
+                for (int i = 0, n = sqlite3_column_count(f); i < n; ++i)
+                    entry.columns.add(sqlite3_column_name(f, i), i);
+                entry.rowIdColumn = 0;
+            } else {
+                sqlite3_stmt* s = entry.statement.get();
+                const int n = sqlite3_column_count(s);
+                entry.sameColumn = n - 2;
+                entry.rowIdColumn = n - 1;
+                for (int i = 0; i < entry.sameColumn; ++i)
+                    entry.columns.add(sqlite3_column_name(s, i), i);
+            }
+            entry.index = plan.index;
             sqlite3* handle = database().handle();
             entry.orderColumn = entry.columns.find(checks->orderColumn);
             if (entry.orderColumn >= 0)
@@ -273,8 +275,27 @@ struct Query::Impl {
         return entry;
     }
 
+    // "SELECT *, <the row's own values are the ones given>, <row id> FROM <table> <rest>".
+    std::string lookedUpText(const std::string& table, const std::string& quoted, const std::string& rest) const
+    {
+        // The name of the row looked up, never the table's own (which would then name the
+        // looked-up row where the statement's is meant).
+        const std::string own = EqualsNoCase(table, kOwnRow) ? std::string(kOwnRow) + "_" : std::string(kOwnRow);
+        std::string same;
+        for (const std::string* column : {&checks->orderColumn, &checks->keyColumn}) {
+            if (column->empty())
+                continue;
+            const std::string name = QuotedIdentifier(*column);
+            same += (same.empty() ? "" : " AND ") + own + "." + name + " IS " + quoted + "." + name + " COLLATE BINARY";
+        }
+        if (same.empty())
+            same = "1";
+        return "SELECT *, (SELECT " + same + " FROM " + quoted + " AS " + own + " NOT INDEXED WHERE " + own +
+               ".rowid = " + quoted + ".rowid), " + quoted + ".rowid FROM " + quoted + rest;
+    }
+
     // The statement whose current row the fields are read from.
-    sqlite3_stmt* row() const { return current->statement.get(); }
+    sqlite3_stmt* row() const { return current->fetch ? current->fetch.get() : current->statement.get(); }
 
     [[noreturn]] void damaged() const
     {
@@ -288,15 +309,26 @@ struct Query::Impl {
         return it == params.end() ? none : it->second;
     }
 
-    // Checks the row the statement stands on against the query's own condition.
+    // Checks the row the statement stands on against the query's own condition (reading it by its
+    // id first, where the statement gives ids only).
     void checkRow()
     {
         const PreparedQuery& p = *current;
-        sqlite3_stmt* s = p.statement.get();
-        // Not 1: the table holds no row of the entry's id (NULL), or other values (0).
-        if (sqlite3_column_type(s, p.sameColumn) != SQLITE_INTEGER || sqlite3_column_int64(s, p.sameColumn) != 1)
-            damaged();
-        const sqlite3_int64 rowId = sqlite3_column_int64(s, p.rowIdColumn);
+        const sqlite3_int64 rowId = sqlite3_column_int64(p.statement.get(), p.rowIdColumn);
+        if (p.fetch) {
+            sqlite3_stmt* f = p.fetch.get();
+            sqlite3_reset(f);
+            sqlite3_bind_int64(f, 1, rowId);
+            const int rc = sqlite3_step(f);
+            if (rc == SQLITE_DONE)
+                damaged(); // an index entry of a row that the table does not hold
+            if (rc != SQLITE_ROW)
+                sqlite::ThrowError(database().handle(), rc, database().fileName());
+        } else if (sqlite3_column_type(p.statement.get(), p.sameColumn) != SQLITE_INTEGER ||
+                   sqlite3_column_int64(p.statement.get(), p.sameColumn) != 1) {
+            damaged(); // not 1: the table holds no row of the entry's id (NULL), or other values (0)
+        }
+        sqlite3_stmt* s = row();
         if (p.keyColumn >= 0 && p.keyRules.checkable() &&
             !rowcheck::Matches(s, p.keyColumn, keyValue(), p.keyRules.collation))
             damaged();
@@ -379,8 +411,18 @@ struct Query::Impl {
         }
         onRow = false;
         sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            sqlite::ThrowError(database().handle(), rc, database().fileName());
+        if (rc != SQLITE_DONE) {
+            // The engine's message is the connection's last: taken before the fetch is reset.
+            try {
+                sqlite::ThrowError(database().handle(), rc, database().fileName());
+            } catch (...) {
+                if (current->fetch)
+                    sqlite3_reset(current->fetch.get());
+                throw;
+            }
+        }
+        if (current->fetch)
+            sqlite3_reset(current->fetch.get());
         if (current->checked)
             checkRowCount(query);
     }
@@ -642,6 +684,8 @@ void Query::close() noexcept
     Impl& d = *m_impl;
     if (d.current) {
         sqlite3_reset(d.current->statement.get());
+        if (d.current->fetch)
+            sqlite3_reset(d.current->fetch.get());
     }
     d.current = nullptr;
     d.keyedIds = nullptr;

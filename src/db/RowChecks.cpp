@@ -59,24 +59,27 @@ ColumnRules RulesOf(sqlite3* db, const std::string& table, const std::string& co
     return rules;
 }
 
-std::string IndexOfPlan(YearDatabase& db, const std::string& sql)
+Plan PlanOf(YearDatabase& db, const std::string& sql)
 {
     const sqlite::Statement plan = db.prepare("EXPLAIN QUERY PLAN " + sql);
     const std::string& file = db.fileName();
-    std::string index;
+    Plan found;
     while (plan.step(file)) {
         const std::string_view detail = plan.text(3);
+        if (detail.find("TEMP B-TREE FOR ") != std::string_view::npos &&
+            detail.find("ORDER BY") != std::string_view::npos)
+            found.sorts = true;
         for (std::string_view marker :
              {std::string_view(" USING COVERING INDEX "), std::string_view(" USING INDEX ")}) {
             const std::size_t at = detail.find(marker);
-            if (at == std::string_view::npos || !index.empty())
+            if (at == std::string_view::npos || !found.index.empty())
                 continue;
             std::string_view name = detail.substr(at + marker.size());
             name = name.substr(0, name.find(" ("));
-            index.assign(name);
+            found.index.assign(name);
         }
     }
-    return index;
+    return found;
 }
 
 OrderedValue ValueOf(sqlite3_stmt* row, int column)

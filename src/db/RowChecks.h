@@ -38,8 +38,13 @@ struct ColumnRules {
 // The declared rules of a column of a table of the year database; not checkable when unknown.
 ColumnRules RulesOf(sqlite3* db, const std::string& table, const std::string& column);
 
-// The index that the engine's plan for this statement text reads, or empty when it reads none.
-std::string IndexOfPlan(YearDatabase& db, const std::string& sql);
+// What the engine's plan for a statement text does: the index it reads (empty when none), and
+// whether it sorts the rows itself for an ORDER BY.
+struct Plan {
+    std::string index;
+    bool sorts = false;
+};
+Plan PlanOf(YearDatabase& db, const std::string& sql);
 
 // A value of a row as the engine orders it: storage class first (NULL, numbers, text, blob),
 // then the value. A view into the engine's row, valid until the statement moves on.
