@@ -210,24 +210,44 @@ void readAll(Statement& statement, Totals& totals)
         statement.readRow(totals);
 }
 
-// An indexed statement as korva-cli runs it: its plan asked once, the row ids in its order, each
-// row then read from the table by its id.
+// Whether the engine's plan for the statement sorts the rows itself for its ORDER BY.
+bool planSorts(sqlite3* db, const std::string& sql)
+{
+    Statement plan(db, "EXPLAIN QUERY PLAN " + sql);
+    bool sorts = false;
+    while (plan.step()) {
+        const std::string detail = plan.text(3);
+        sorts = sorts ||
+                (detail.find("TEMP B-TREE FOR ") != std::string::npos && detail.find("ORDER BY") != std::string::npos);
+    }
+    return sorts;
+}
+
+// An indexed statement as korva-cli runs it, its plan asked once. Where the index gives the rows
+// in the asked order, the statement looks each row up by its id and compares the checked
+// columns; where the engine sorts the rows, the row ids in its order, each row then read from
+// the table by its id.
 class RowsById {
 public:
-    RowsById(sqlite3* db, const std::string& table, const std::string& rest)
-        : m_ids(db, "SELECT rowid FROM " + table + rest)
+    RowsById(sqlite3* db, const std::string& table, const std::string& rest, const std::vector<std::string>& checked)
+        : m_sorts(planSorts(db, "SELECT rowid FROM " + table + rest))
+        , m_ids(db, m_sorts ? "SELECT rowid FROM " + table + rest : lookedUp(table, rest, checked))
         , m_fetch(db, "SELECT * FROM " + table + " WHERE rowid = ?1")
     {
-        Statement plan(db, "EXPLAIN QUERY PLAN SELECT rowid FROM " + table + rest);
-        while (plan.step())
-            sqlite3_column_text(plan.get(), 3);
+        m_same = sqlite3_column_count(m_ids.get()) - 2;
     }
     Statement& ids() { return m_ids; }
-    // Steps to the next row id and reads the row; false at the end.
+    // Steps to the next row and reads it; false at the end.
     bool next(Totals& totals)
     {
         if (!m_ids.step())
             return false;
+        if (!m_sorts) {
+            if (sqlite3_column_int64(m_ids.get(), m_same) != 1)
+                throw std::runtime_error("a row id without its row");
+            m_ids.readRow(totals);
+            return true;
+        }
         m_fetch.reset();
         sqlite3_bind_int64(m_fetch.get(), 1, sqlite3_column_int64(m_ids.get(), 0));
         if (!m_fetch.step())
@@ -235,11 +255,24 @@ public:
         m_fetch.readRow(totals);
         return true;
     }
-    const Statement& row() const { return m_fetch; }
+    const Statement& row() const { return m_sorts ? m_fetch : m_ids; }
 
 private:
+    static std::string lookedUp(const std::string& table, const std::string& rest,
+                                const std::vector<std::string>& checked)
+    {
+        std::string same;
+        for (const std::string& column : checked)
+            same += (same.empty() ? "" : " AND ") + std::string("korva_own_row.") + quoted(column) + " IS " + table +
+                    "." + quoted(column) + " COLLATE BINARY";
+        return "SELECT *, (SELECT " + same + " FROM " + table + " AS korva_own_row NOT INDEXED WHERE " +
+               "korva_own_row.rowid = " + table + ".rowid), " + table + ".rowid FROM " + table + rest;
+    }
+
+    bool m_sorts;
     Statement m_ids;
     Statement m_fetch;
+    int m_same = -1;
 };
 
 // Every value of one column of a table, read without any index (korva-cli counts the covered
@@ -272,10 +305,10 @@ void writeClient(sqlite3* db, ClientStatements& s, bool c1095, const std::string
     s.storedName.bind(1, masterName);
     readAll(s.storedName, totals);
     sizeCache(db, forms * kCacheBytesPerForm / 1024);
-    RowsById master(db, quoted(masterName),
-                    " WHERE (mag=1) AND (Void=0) AND (State=:REPORTINGSTATE) ORDER BY LASTNAME");
+    RowsById master(db, quoted(masterName), " WHERE (mag=1) AND (Void=0) AND (State=:REPORTINGSTATE) ORDER BY LASTNAME",
+                    {"LASTNAME"});
     const std::string detailTable = quoted((c1095 ? "T5CD" : "T5BD") + id);
-    RowsById detail(db, detailTable, " WHERE RGUID = :RGUID ORDER BY LASTNAME");
+    RowsById detail(db, detailTable, " WHERE RGUID = :RGUID ORDER BY LASTNAME", {"LASTNAME", "RGUID"});
     bool keysRead = false;
     // SPONSOR's ids, read once per client (its read transaction) without any index.
     IdsByKey sponsors;
