@@ -262,9 +262,10 @@ private:
                                 const std::vector<std::string>& checked)
     {
         std::string same;
-        for (const std::string& column : checked)
-            same += (same.empty() ? "" : " AND ") + std::string("korva_own_row.") + quoted(column) + " IS " + table +
-                    "." + quoted(column) + " COLLATE BINARY";
+        for (const std::string& column : checked) {
+            same.append(same.empty() ? "" : " AND ").append("korva_own_row.").append(quoted(column));
+            same.append(" IS ").append(table).append(".").append(quoted(column)).append(" COLLATE BINARY");
+        }
         return "SELECT *, (SELECT " + same + " FROM " + table + " AS korva_own_row NOT INDEXED WHERE " +
                "korva_own_row.rowid = " + table + ".rowid), " + table + ".rowid FROM " + table + rest;
     }

@@ -286,7 +286,8 @@ struct Query::Impl {
             if (column->empty())
                 continue;
             const std::string name = QuotedIdentifier(*column);
-            same += (same.empty() ? "" : " AND ") + own + "." + name + " IS " + quoted + "." + name + " COLLATE BINARY";
+            same.append(same.empty() ? "" : " AND ").append(own).append(".").append(name);
+            same.append(" IS ").append(quoted).append(".").append(name).append(" COLLATE BINARY");
         }
         if (same.empty())
             same = "1";
