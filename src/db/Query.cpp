@@ -101,10 +101,10 @@ struct PreparedQuery {
     // With row checks (checkedPrepared), one of two ways: after the table's columns, the
     // statement gives whether the row's own values of the checked columns are the ones it gave
     // (1), and the row's id; or the statement gives row ids, and the fetch reads each row.
-    bool checked = false;
     int sameColumn = -1;
     int rowIdColumn = -1;
     sqlite::Statement fetch;
+    bool checked() const { return rowIdColumn >= 0; }
     std::string table; // as the text names it, for messages
     std::string index; // the index that the statement's plan reads, for messages
     int orderColumn = -1;
@@ -240,7 +240,6 @@ struct Query::Impl {
             return it->second;
         PreparedQuery& entry = prepared(text, table);
         try {
-            entry.checked = true;
             entry.columns = FieldColumns(); // the table's columns only
             if (plan.sorts) {
                 entry.fetch = database().prepare(whole + " WHERE rowid = ?1");
@@ -349,7 +348,7 @@ struct Query::Impl {
     // Whether the rows' number comes from the key counts: a keyed query on a text key.
     bool keyCounted() const
     {
-        return current && current->checked && current->keyColumn >= 0 && current->keyRules.checkable();
+        return current && current->checked() && current->keyColumn >= 0 && current->keyRules.checkable();
     }
 
     // The rows that hold the asked key, counted without any index: the whole table once per read
@@ -406,7 +405,7 @@ struct Query::Impl {
         if (rc == SQLITE_ROW) {
             onRow = true;
             ++recNo;
-            if (current->checked)
+            if (current->checked())
                 checkRow();
             return;
         }
@@ -424,7 +423,7 @@ struct Query::Impl {
         }
         if (current->fetch)
             sqlite3_reset(current->fetch.get());
-        if (current->checked)
+        if (current->checked())
             checkRowCount(query);
     }
 

@@ -41,15 +41,16 @@ public:
     void setParam(std::string_view name, std::string value);
 
     // Rows found through an index are checked against the table itself as they come, for a text
-    // "SELECT * FROM :FILESPEC ..." (see db/RowChecks.h): the statement also looks each row up by
-    // its id in the table alone, and the row's own values of orderColumn and keyColumn must be
-    // the ones the statement gives; rows must come in increasing (orderColumn, row id); with a
+    // "SELECT * FROM :FILESPEC ..." (see db/RowChecks.h): each row is read by its id from the
+    // table alone (inside the statement, or, where the engine sorts the rows itself, by a second
+    // statement), and its own values of orderColumn and keyColumn are the ones checked; rows
+    // must come in increasing (orderColumn, row id); with a
     // keyColumn, each row's value must be the parameter keyParam's, and as many rows must come as
     // the table holds with it (counted once per read transaction without any index); without
     // one, as many as recordCount() counts without any index. A row that fails is a DbError:
     // "the index <name> of <table> in <file> looks damaged; the product's repair may help". An
-    // index entry that names a row the table lacks is the engine's own error ("database disk
-    // image is malformed"): it meets it when it reads the row's other columns.
+    // index entry that names a row the table lacks is mostly met by the engine first, when it
+    // reads the row's other columns: its own error ("database disk image is malformed").
     struct RowChecks {
         std::string orderColumn;
         std::string keyColumn;
