@@ -76,19 +76,22 @@ int RunCheck(const CliOptions& o)
     db.setFileName(DatabasePath(o.database));
     db.connect();
     YearQueries queries(db);
-    std::vector<std::string> ids = o.clients;
-    // The list and the clients' lines read the pages that the structural check decrypted.
-    const YearDatabase::PagesKept kept(db);
-    // A damaged file is not listed (nor read at all): CheckClients reports the damage instead.
-    if (o.all && db.quickCheck().empty()) {
-        for (const ClientListEntry& entry : ListedClients(db, queries, o.family))
-            ids.push_back(entry.id);
-    }
     CheckResult result;
-    {
-        CliHost host({platform::StandardErrorIsTerminal(), o.quiet, false, static_cast<int>(ids.size()), false});
+    if (o.all) {
+        // As write --all: each client table is read once, and only then is it known whether it
+        // lists its client; the tables of the family are the most there can be.
+        std::vector<std::string> tables;
+        std::vector<std::string> skipped;
+        ClientTables(db, NamesOf(o.family).masterPrefix, tables, &skipped);
+        for (const std::string& why : skipped)
+            WriteError(why);
+        CliHost host({platform::StandardErrorIsTerminal(), o.quiet, false, static_cast<int>(tables.size()), true});
         CliCheckProgress progress(host);
-        result = CheckClients(db, queries, o.family, ids, host, progress);
+        result = CheckAllClients(db, queries, o.family, tables, host, progress);
+    } else {
+        CliHost host({platform::StandardErrorIsTerminal(), o.quiet, false, static_cast<int>(o.clients.size()), false});
+        CliCheckProgress progress(host);
+        result = CheckClients(db, queries, o.family, o.clients, host, progress);
     }
     WriteStdout(Report(result, NamesOf(o.family).label, reportFormat(o.format)));
     return Count(result.findings, 0).errors > 0 ? kExitErrorsFound : kExitOk;

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "check/CheckRun.h"
 
+#include <optional>
+#include <string_view>
+
 #include "check/ClientCheck.h"
 #include "db/DbError.h"
 #include "db/YearDatabase.h"
+#include "db/YearQueries.h"
 #include "transmittal/ClientLines.h"
+#include "transmittal/ClientList.h"
+#include "util/ScopeExit.h"
 
 namespace korva {
 
@@ -55,26 +61,43 @@ Finding indexFinding(const std::string& clientId, const DbError& error)
     return f;
 }
 
-} // namespace
+// The steps of a check, in order: the shared tables, then client by client.
+class CheckRunner {
+public:
+    CheckRunner(YearDatabase& db, YearQueries& queries, Family family, CheckProgress& progress)
+        : m_db(db)
+        , m_queries(queries)
+        , m_family(family)
+        , m_progress(progress)
+    {}
 
-CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, const std::vector<std::string>& ids,
-                         Dialogs& dialogs, CheckProgress& progress)
-{
-    CheckResult result;
-    // The structural check decrypts every page; the clients' lines are built from the same pages.
-    const YearDatabase::PagesKept kept(db);
-    const std::string damage = db.quickCheck();
-    if (!damage.empty()) {
-        // Nothing more is read from a damaged file (every read transaction refuses it).
-        result.findings.push_back(databaseFinding(db.fileName(), damage));
-        return result;
+    // The schema and the tables that every client's lines read, in a read transaction of their
+    // own. False (and the damage is the finding) when they are damaged.
+    bool sharedTablesSound()
+    {
+        const ReadTransaction reading(m_db);
+        return sound(m_db.quickCheck(SharedTablesOf(m_family)));
     }
-    for (const std::string& id : ids) {
+
+    // One client: its tables' structural check, then `build(reading, consumer)` in the same read
+    // transaction, which returns whether it checked a client. False when its tables are damaged.
+    template <typename Build>
+    bool client(const std::string& id, Build build)
+    {
+        // The structural check decrypts every page of the client's tables; its lines are then
+        // built from the same pages, which are freed when the client is done.
+        const YearDatabase::PagesKept kept(m_db);
         std::vector<Finding> findings;
-        ClientCheck check(family, id, findings);
-        CheckingConsumer consumer(check, progress);
         try {
-            BuildClientLines(db, queries, family, id, dialogs, consumer);
+            ReadTransaction reading(m_db);
+            if (!sound(m_db.quickCheck(ClientTablesOf(m_family, id))))
+                return false;
+            ClientCheck check(m_family, id, findings);
+            CheckingConsumer consumer(check, m_progress);
+            // Declared after the read transaction (session rule 2, db/YearDatabase.h).
+            const ScopeExit closed([this]() noexcept { m_queries.closeAll(); });
+            if (!build(reading, consumer))
+                return true;
             check.finish();
         } catch (const DbError& e) {
             if (!IsDamagedIndex(e))
@@ -82,10 +105,70 @@ CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, 
             // What was found in the client's lines before is moot: its file cannot be written.
             findings.assign(1, indexFinding(id, e));
         }
-        result.findings.insert(result.findings.end(), findings.begin(), findings.end());
-        result.clients.push_back(id);
+        m_result.findings.insert(m_result.findings.end(), findings.begin(), findings.end());
+        m_result.clients.push_back(id);
+        return true;
     }
-    return result;
+
+    CheckResult take() { return std::move(m_result); }
+
+private:
+    // Damage comes first among the findings: nothing after it can be relied on.
+    bool sound(const std::string& damage)
+    {
+        if (damage.empty())
+            return true;
+        m_result.findings.insert(m_result.findings.begin(), databaseFinding(m_db.fileName(), damage));
+        return false;
+    }
+
+    YearDatabase& m_db;
+    YearQueries& m_queries;
+    Family m_family;
+    CheckProgress& m_progress;
+    CheckResult m_result;
+};
+
+} // namespace
+
+CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, const std::vector<std::string>& ids,
+                         Dialogs& dialogs, CheckProgress& progress)
+{
+    CheckRunner runner(db, queries, family, progress);
+    if (!runner.sharedTablesSound())
+        return runner.take();
+    for (const std::string& id : ids) {
+        const bool sound = runner.client(id, [&](ReadTransaction& reading, CheckingConsumer& consumer) {
+            BuildClientLines(db, reading, queries, family, id, dialogs, consumer);
+            return true;
+        });
+        if (!sound)
+            break;
+    }
+    return runner.take();
+}
+
+CheckResult CheckAllClients(YearDatabase& db, YearQueries& queries, Family family,
+                            const std::vector<std::string>& tableNames, Dialogs& dialogs, CheckProgress& progress)
+{
+    CheckRunner runner(db, queries, family, progress);
+    if (!runner.sharedTablesSound())
+        return runner.take();
+    const std::string_view prefix = NamesOf(family).masterPrefix;
+    for (const std::string& tableName : tableNames) {
+        const bool sound =
+            runner.client(tableName.substr(prefix.size()), [&](ReadTransaction& reading, CheckingConsumer& consumer) {
+                const std::optional<ClientListEntry> entry = QualifyingClient(queries.ABSQuery1, tableName, prefix);
+                if (!entry)
+                    return false;
+                BuildListedClientLines(db, reading, queries, family, entry->id, static_cast<int>(entry->count),
+                                       dialogs, consumer);
+                return true;
+            });
+        if (!sound)
+            break;
+    }
+    return runner.take();
 }
 
 } // namespace korva

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A check run: the year database's own health once, then each chosen client's lines, built by
-// the transmittal run's own BuildClientLines (same builders, same values, same order) and
-// checked as they come; no file is written.
+// A check run: each chosen client's lines, built by the transmittal run's own BuildClientLines
+// (same builders, same values, same order) and checked as they come; no file is written. The
+// engine's structural check covers what the lines are made of: the schema and the family's
+// shared tables once at the start, each client's tables inside the read transaction that then
+// builds its lines. Damage found there is the check's first finding, and the check stops.
 
 #include <string>
 #include <vector>
@@ -49,5 +51,12 @@ struct CheckResult {
 // Either way the check could not run.
 CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, const std::vector<std::string>& ids,
                          Dialogs& dialogs, CheckProgress& progress);
+
+// The check of every listed client (korva-cli check --all), reading each client table once as
+// the run of every client does: tableNames are the family's client tables (ClientTables), each
+// one's client is qualified (QualifyingClient) and checked in the same read transaction, and the
+// clients the list would leave out are passed over.
+CheckResult CheckAllClients(YearDatabase& db, YearQueries& queries, Family family,
+                            const std::vector<std::string>& tableNames, Dialogs& dialogs, CheckProgress& progress);
 
 } // namespace korva

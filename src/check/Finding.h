@@ -36,6 +36,8 @@ struct Finding {
     // (from 1; 0 for the whole file). Empty and 0 for a check of the year database.
     std::string file;
     int lineNumber = 0;
+
+    friend bool operator==(const Finding&, const Finding&) = default;
 };
 
 struct FindingTotals {

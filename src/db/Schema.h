@@ -26,6 +26,7 @@ inline constexpr std::array<std::string_view, 13> MonthKeys{"JTD", "Jan", "Feb",
 // pages finds the same rows in the same order (rows of one key come in the order of their ids
 // either way), and a damaged index cannot mislead it. The per-client tables are read through their
 // indexes, each row checked as it comes (Query::checkRows, YearQueries).
+// SharedTablesOf and ClientTablesOf (transmittal/ClientLines.h) name the tables these read.
 inline constexpr const char* kClientSql = "SELECT * FROM CLIENT NOT INDEXED WHERE ID = :ID";
 inline constexpr const char* kT94CSql = "SELECT * FROM T94C NOT INDEXED WHERE ID = :ID";
 inline constexpr const char* kALEGroupSql = "SELECT * FROM ALEGROUP NOT INDEXED WHERE CLIENTID = :ID";

@@ -14,6 +14,7 @@
 #include "db/DerivedKey.h"
 #include "db/NoLogVfs.h"
 #include "db/Query.h"
+#include "db/QueryText.h"
 #include "db/Sqlite.h"
 #include "platform/Platform.h"
 #include "util/Escape.h"
@@ -217,11 +218,9 @@ void YearDatabase::setPageCache(std::int64_t wanted)
     m_pageCacheKiB = wanted;
 }
 
-std::string YearDatabase::quickCheck()
+std::string YearDatabase::quickCheckOne(const std::string& table)
 {
-    sqlite3* db = handle();
-    if (m_damage)
-        return *m_damage;
+    sqlite3* db = m_db.get();
     int prepared = SQLITE_OK;
     int rc = SQLITE_OK;
     std::string first;
@@ -231,23 +230,36 @@ std::string YearDatabase::quickCheck()
         m_guard->checking = true;
         const ScopeExit allowed([this]() noexcept { m_guard->checking = false; });
         sqlite::Statement statement;
-        prepared = statement.tryPrepare(db, "PRAGMA quick_check(1)");
+        prepared = statement.tryPrepare(db, "PRAGMA quick_check(" + QuotedIdentifier(table) + ")");
         rc = prepared == SQLITE_OK ? statement.tryStep() : prepared;
         if (rc == SQLITE_ROW)
             first = statement.text(0);
     }
-    // The check leaves the whole file in the page cache: unless it is kept on purpose, later
-    // reads must see the file as it is then (see PagesKept).
-    if (m_pagesKept == 0)
-        sqlite3_db_release_memory(db);
     if (prepared != SQLITE_OK)
         sqlite::ThrowError(db, prepared, m_fileName);
     // Damage that stops the check itself (a page that fails its checksum) is its answer too.
     if (rc != SQLITE_ROW)
-        m_damage = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
-    else
-        m_damage = first == "ok" ? std::string() : oneLine(first);
-    return *m_damage;
+        return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+    return first == "ok" ? std::string() : oneLine(first);
+}
+
+std::string YearDatabase::quickCheck(const std::vector<std::string>& tables)
+{
+    sqlite3* db = handle();
+    // The check leaves what it read in the page cache: unless it is kept on purpose, later reads
+    // must see the file as it is then (see PagesKept).
+    const ScopeExit released([this, db]() noexcept {
+        if (m_pagesKept == 0)
+            sqlite3_db_release_memory(db);
+    });
+    for (const std::string& table : tables) {
+        const bool schema = EqualsNoCase(table, kSchemaTable);
+        if (!schema && !m_guard->isPlain(UpperAZ(table)))
+            continue;
+        if (const std::string damage = quickCheckOne(schema ? std::string(kSchemaTable) : table); !damage.empty())
+            return (schema ? std::string("in the schema: ") : "in table " + Echoed(table) + ": ") + damage;
+    }
+    return {};
 }
 
 YearDatabase::PagesKept::PagesKept(YearDatabase& db)
@@ -355,7 +367,6 @@ void YearDatabase::disconnect()
         query->releaseStatements();
     }
     m_db.reset();
-    m_damage.reset();
 }
 
 void YearDatabase::close() { disconnect(); }

@@ -69,12 +69,12 @@ public:
     static constexpr std::int64_t kMaxPageCacheKiB = 32768;
     void sizePageCache(std::int64_t kibibytes);
     // While one lives, the page cache keeps every page read, up to kKeptPagesKiB, and sizing it
-    // for a client makes it no smaller: the pre-filing check decrypts the whole file for the
-    // engine's structural check, and its clients' lines are then built from those same pages.
+    // for a client makes it no smaller: the pre-filing check decrypts a client's tables for the
+    // engine's structural check, and the client's lines are then built from those same pages.
     // When the last one ends, the cache is freed, so that later reads see the file as it is then
     // (the engine trusts its cache while the file's change counter stays the same, also when
-    // the file was overwritten in place since). A bigger file than the cache holds is read again
-    // in part, as without it.
+    // the file was overwritten in place since). Tables bigger than the cache are read again in
+    // part, as without it.
     class PagesKept {
     public:
         explicit PagesKept(YearDatabase& db);
@@ -86,14 +86,21 @@ public:
         YearDatabase& m_db;
     };
     static constexpr std::int64_t kKeptPagesKiB = 262144;
-    // The engine's structural check of the whole file (PRAGMA quick_check): empty when the file
-    // is sound, otherwise the engine's first message. Reads every page once (about 10 ms per MB),
-    // at the first ask on a connection; later asks on the same connection get the same answer.
-    // Without PagesKept, the pages it read are freed at once.
+    // The name that stands for the file's schema in quickCheck: the schema's own table, and with
+    // it the file's free pages.
+    static constexpr const char* kSchemaTable = "sqlite_master";
+    // The engine's structural check (PRAGMA quick_check) of the named tables, each with its
+    // indexes, in the order given: empty when they are sound, otherwise the engine's first message
+    // after where it was found ("in the schema: ...", "in table T5CM1: ..."), and no later table is
+    // checked. Names that the file does not define as plain tables are passed over. Reads every
+    // page of the tables (about 10 ms per MB), at every ask: a file repaired or damaged since is
+    // seen as it is now. Without PagesKept, the pages it read are freed at once.
+    // The check of one table is partial: a page that two trees claim is found only when both are
+    // checked in the same call, and the free pages only with the schema.
     // Only the pre-filing check asks: writing and listing read what they need and meet damage
     // where it lies, as an error of the engine that names the file (the engine stops at a damaged
     // page without crashing, also on crafted files).
-    std::string quickCheck();
+    std::string quickCheck(const std::vector<std::string>& tables);
     // Refuses a table name that the file defines as a view or a virtual table, before the
     // engine runs any of its code (a virtual table's constructor runs at preparation).
     void checkPlainTable(const std::string& table);
@@ -117,6 +124,7 @@ private:
     void openChecked(const std::string& salt);
     void loadTables(sqlite3* db);
     void setPageCache(std::int64_t kibibytes);
+    std::string quickCheckOne(const std::string& table);
 
     std::string m_fileName;
     std::string m_password = kPassword;
@@ -126,10 +134,9 @@ private:
     std::vector<Query*> m_queries;
     std::unique_ptr<Guard> m_guard;
     std::int64_t m_pageCacheKiB = 0;
-    int m_pagesKept = 0;                 // PagesKept objects alive
-    std::optional<std::string> m_damage; // quickCheck's answer on this connection, once asked
-    std::uint64_t m_reading = 0;         // readingNumber()
-    std::uint64_t m_readings = 0;        // read transactions begun on this object
+    int m_pagesKept = 0;          // PagesKept objects alive
+    std::uint64_t m_reading = 0;  // readingNumber()
+    std::uint64_t m_readings = 0; // read transactions begun on this object
     friend class ReadTransaction;
 };
 

@@ -179,6 +179,16 @@ void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, con
     }
 }
 
+void BuildClientLines(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
+                      const std::string& clientId, Dialogs& dialogs, LineConsumer& consumer)
+{
+    try {
+        buildWithin(db, reading, queries, family, clientId, nullptr, dialogs, consumer);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(clientId);
+    }
+}
+
 void BuildListedClientLines(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
                             const std::string& clientId, int forms, Dialogs& dialogs, LineConsumer& consumer)
 {
@@ -187,6 +197,20 @@ void BuildListedClientLines(YearDatabase& db, ReadTransaction& reading, YearQuer
     } catch (const std::bad_alloc&) {
         throw outOfMemory(clientId);
     }
+}
+
+std::vector<std::string> SharedTablesOf(Family family)
+{
+    // The tables of ClientSQL, T94CSQL and ALEGroupSQL (1095-C) or SponsorSQL (1095-B).
+    if (family == Family::C1095)
+        return {YearDatabase::kSchemaTable, "CLIENT", "T94C", "ALEGROUP"};
+    return {YearDatabase::kSchemaTable, "CLIENT", "SPONSOR"};
+}
+
+std::vector<std::string> ClientTablesOf(Family family, const std::string& clientId)
+{
+    const FamilyNames names = NamesOf(family);
+    return {std::string(names.masterPrefix) + clientId, std::string(names.detailPrefix) + clientId};
 }
 
 } // namespace korva

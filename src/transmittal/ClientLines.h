@@ -8,6 +8,7 @@
 // file would hold, without a second copy of the run's reading order.
 
 #include <string>
+#include <vector>
 
 #include "db/Schema.h"
 #include "transmittal/RecordLine.h"
@@ -49,11 +50,22 @@ public:
 void BuildClientLines(YearDatabase& db, YearQueries& queries, Family family, const std::string& clientId,
                       Dialogs& dialogs, LineConsumer& consumer);
 
+// The same inside the caller's read transaction, which the client's lines then share with what
+// the caller read in it before (the pre-filing check's structural check of the client's tables).
+void BuildClientLines(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
+                      const std::string& clientId, Dialogs& dialogs, LineConsumer& consumer);
+
 // The same inside the caller's read transaction, for a client that the caller has just listed in
 // it (ClientTables, QualifyingClient): `forms` is the list's count of the client's forms, which
 // the master query then takes as its own instead of counting again. Writing every listed client
 // so reads each client table once. The caller sized the page cache before the list's count.
 void BuildListedClientLines(YearDatabase& db, ReadTransaction& reading, YearQueries& queries, Family family,
                             const std::string& clientId, int forms, Dialogs& dialogs, LineConsumer& consumer);
+
+// The tables that building lines of the family reads: those every client's lines read (the
+// schema first, as YearDatabase::kSchemaTable, then CLIENT and the family's own tables of all
+// clients), and those of one client (its forms and their covered individuals).
+std::vector<std::string> SharedTablesOf(Family family);
+std::vector<std::string> ClientTablesOf(Family family, const std::string& clientId);
 
 } // namespace korva

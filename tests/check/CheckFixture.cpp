@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "check/CheckFixture.h"
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "check/ClientCheck.h"
+#include "db/Sqlite.h"
 #include "db/YearDatabase.h"
 #include "db/YearQueries.h"
 #include "support/TempDir.h"
@@ -97,16 +100,18 @@ const std::string& FaultsSamplePath() { return theSample().path; }
 
 const std::vector<sample::PlantedFault>& PlantedFaults() { return theSample().faults; }
 
-CheckResult CheckSample(const std::string& path, Family family, std::vector<std::string> ids)
+CheckResult CheckSample(const std::string& path, Family family, const std::vector<std::string>& ids)
 {
     YearDatabase db;
     db.setFileName(path);
     YearQueries q(db);
-    if (ids.empty()) {
-        for (const ClientListEntry& entry : ListClients(db, q.ABSQuery1, NamesOf(family).masterPrefix))
-            ids.push_back(entry.id);
-    }
-    return CheckOn(db, q, family, ids);
+    if (!ids.empty())
+        return CheckOn(db, q, family, ids);
+    std::vector<std::string> tables;
+    ClientTables(db, NamesOf(family).masterPrefix, tables);
+    NoProgress progress;
+    ThrowingDialogs dialogs;
+    return CheckAllClients(db, q, family, tables, dialogs, progress);
 }
 
 CheckResult CheckOn(YearDatabase& db, YearQueries& q, Family family, const std::vector<std::string>& ids)
@@ -114,6 +119,25 @@ CheckResult CheckOn(YearDatabase& db, YearQueries& q, Family family, const std::
     NoProgress progress;
     ThrowingDialogs dialogs;
     return CheckClients(db, q, family, ids, dialogs, progress);
+}
+
+void DamageFirstPageOf(const std::string& path, const std::string& table)
+{
+    std::int64_t page = 0;
+    {
+        YearDatabase db;
+        db.setFileName(path);
+        const sqlite::Statement root = db.prepare("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'");
+        if (!root.step())
+            throw std::runtime_error("no table " + table);
+        page = root.integer(0);
+    }
+    constexpr std::int64_t kPageSize = 1024; // the file format's pages
+    std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp((page - 1) * kPageSize + 100);
+    bytes.write("damage", 6);
+    if (!bytes)
+        throw std::runtime_error("cannot damage " + path);
 }
 
 const BaseLines& Base()

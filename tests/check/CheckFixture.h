@@ -28,10 +28,13 @@ namespace korva::test {
 const std::string& FaultsSamplePath();
 const std::vector<sample::PlantedFault>& PlantedFaults();
 
-// Checks the clients of the sample at the path (every listed client when ids is empty).
-CheckResult CheckSample(const std::string& path, Family family, std::vector<std::string> ids = {});
+// Checks the clients of the sample at the path; every listed client when ids is empty, as
+// korva-cli's check --all does (CheckAllClients).
+CheckResult CheckSample(const std::string& path, Family family, const std::vector<std::string>& ids = {});
 // Checks the clients on an open connection, as the window does.
 CheckResult CheckOn(YearDatabase& db, YearQueries& q, Family family, const std::vector<std::string>& ids);
+// Overwrites bytes inside the first page of the table (an encrypted page then fails its check).
+void DamageFirstPageOf(const std::string& path, const std::string& table);
 
 // The values of one line, 1-based as the layouts number them (values[0] is position 1).
 using Values = std::vector<std::string>;

@@ -71,20 +71,23 @@ TEST(CliCheck, WarningsAloneExitZero)
     EXPECT_NE(o.out.find("Totals: 0 errors, 1 warning in 1 client"), std::string::npos) << o.out;
 }
 
-// A damaged file is not listed: --all reports the damage as the check's finding, with status 3.
-// The list reads only what it needs and meets no damage there: it does not scan the whole file.
+// Damage in a client's tables is the check's finding, naming the table, with status 3, also with
+// --all. The list reads only what it needs and meets no damage there; the other family's check
+// reads none of those tables and finds none.
 TEST(CliCheck, ADamagedDatabaseIsAFindingAlsoWithAll)
 {
     TempDir dir;
     const std::string path = dir.file("FW2019.abs");
-    std::string bytes = ReadFileBytes(test::FaultsSamplePath());
-    bytes.replace(bytes.size() - 3000, 6, "damage");
-    test::WriteFileBytes(path, bytes);
+    ASSERT_EQ(std::system(("cp " + test::FaultsSamplePath() + " " + path).c_str()), 0);
+    test::DamageFirstPageOf(path, "T5CD100");
     const Outcome checked = checkCommand("check --family 1095-C --all --database " + path);
     EXPECT_EQ(checked.status, 3) << checked.err;
     EXPECT_NE(checked.out.find("[database-damaged]"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("in table T5CD100: "), std::string::npos) << checked.out;
     const Outcome listed = checkCommand("list --family 1095-C --database " + path);
     EXPECT_EQ(listed.status, 0) << listed.err;
+    const Outcome other = checkCommand("check --family 1095-B --all --database " + path);
+    EXPECT_EQ(other.out.find("[database-damaged]"), std::string::npos) << other.out;
 }
 
 // An index that is a sound b-tree holding the wrong entries passes the engine's structural check;

@@ -56,6 +56,10 @@ TEST(CheckSample, FaultClientsGiveExactlyTheirPlantedFindings)
     std::set<std::string> rules;
     for (Family family : {Family::B1095, Family::C1095}) {
         const CheckResult result = test::CheckSample(test::FaultsSamplePath(), family);
+        // Every listed client checked by its id gives the same findings in the same order.
+        const CheckResult byId = test::CheckSample(test::FaultsSamplePath(), family, result.clients);
+        EXPECT_EQ(byId.clients, result.clients);
+        EXPECT_EQ(byId.findings, result.findings);
         for (const Finding& f : result.findings) {
             EXPECT_TRUE(found.insert({f.clientId, f.ruleId, f.record, f.position}).second)
                 << "reported twice: " << f.clientId << " " << f.ruleId;
@@ -74,40 +78,48 @@ TEST(CheckSample, FaultClientsGiveExactlyTheirPlantedFindings)
     EXPECT_GE(rules.size(), 35u) << "every rule that a year database can break has its fault client";
 }
 
-TEST(CheckSample, DamagedDatabaseIsReportedOnce)
+// The structural check covers what the client's lines are made of: damage in its tables is the
+// one finding, before anything of the client is read; damage in a table no line is made of is
+// not the check's to find (writing never reads it either).
+TEST(CheckSample, DamageInTheClientsTablesIsReportedOnce)
 {
-    test::TempDir dir;
-    const std::string path = dir.file("damaged.abs");
-    {
-        sample::YearDbWriter db(path);
-        db.createProductTables();
-        db.createFormTables(Family::C1095, "100");
-        db.insert("CLIENT", {{"Id", "100"}, {"TaxYear", "2019"}, {"Name1", "A"}});
-        // A table of its own at the end of the file, never read by the check of client 100.
-        db.exec("CREATE TABLE JUNK (N INTEGER, T TEXT)");
-        for (int i = 0; i < 400; ++i)
-            db.insert("JUNK", {{"N", i}, {"T", std::string(200, 'x')}});
+    for (const std::string damagedTable : {"T5CM100", "JUNK"}) {
+        SCOPED_TRACE(damagedTable);
+        test::TempDir dir;
+        const std::string path = dir.file("damaged.abs");
+        {
+            sample::YearDbWriter db(path);
+            db.createProductTables();
+            db.createFormTables(Family::C1095, "100");
+            db.insert("CLIENT", {{"Id", "100"}, {"TaxYear", "2019"}, {"Name1", "A"}});
+            db.exec("CREATE TABLE JUNK (N INTEGER, T TEXT)");
+            for (int i = 0; i < 40; ++i)
+                db.insert("JUNK", {{"N", i}, {"T", std::string(200, 'x')}});
+        }
+        test::DamageFirstPageOf(path, damagedTable);
+        const CheckResult result = test::CheckSample(path, Family::C1095, {"100"});
+        int damaged = 0;
+        for (const Finding& f : result.findings)
+            damaged += f.ruleId == "database-damaged";
+        if (damagedTable == "JUNK") {
+            EXPECT_EQ(damaged, 0);
+            EXPECT_EQ(result.clients, std::vector<std::string>{"100"});
+            continue;
+        }
+        ASSERT_FALSE(result.findings.empty());
+        EXPECT_EQ(result.findings[0].ruleId, "database-damaged");
+        EXPECT_EQ(result.findings[0].clientId, "");
+        EXPECT_NE(result.findings[0].message.find("(in table T5CM100: "), std::string::npos)
+            << result.findings[0].message;
+        EXPECT_EQ(damaged, 1);
+        EXPECT_TRUE(result.clients.empty()) << "nothing is read from damaged tables";
     }
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(-300, std::ios::end);
-        file.write("damage", 6);
-    }
-    const CheckResult result = test::CheckSample(path, Family::C1095, {"100"});
-    ASSERT_FALSE(result.findings.empty());
-    EXPECT_EQ(result.findings[0].ruleId, "database-damaged");
-    EXPECT_EQ(result.findings[0].clientId, "");
-    int damaged = 0;
-    for (const Finding& f : result.findings)
-        damaged += f.ruleId == "database-damaged";
-    EXPECT_EQ(damaged, 1);
-    EXPECT_TRUE(result.clients.empty()) << "nothing is read from a damaged file";
 }
 
-// The check builds the clients' lines from the pages its structural check decrypted, and frees
-// them when it ends: a later read on the same connection sees the file as it is then, also one
-// overwritten in place behind an unchanged first page (the engine trusts its cache while the
-// change counter there stays the same).
+// The check builds a client's lines from the pages its structural check decrypted, and frees
+// them when the client is done: a later check on the same connection sees the file as it is then,
+// also one overwritten in place behind an unchanged first page (the engine trusts its cache while
+// the change counter there stays the same), and asks the engine anew.
 TEST(CheckSample, TheCheckFreesThePagesItKeptWhenItEnds)
 {
     test::FixtureDb file;
@@ -127,7 +139,10 @@ TEST(CheckSample, TheCheckFreesThePagesItKeptWhenItEnds)
         const std::string garbage(static_cast<std::size_t>(std::filesystem::file_size(file.path())) - 1024, 'x');
         bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
-    EXPECT_THROW(test::CheckOn(db, q, Family::C1095, {"100"}), DbError);
+    const CheckResult damaged = test::CheckOn(db, q, Family::C1095, {"100"});
+    ASSERT_FALSE(damaged.findings.empty());
+    EXPECT_EQ(damaged.findings[0].ruleId, "database-damaged");
+    EXPECT_TRUE(damaged.clients.empty());
 }
 
 // A client id that the run refuses as part of a file name is an error of the check, in the run's

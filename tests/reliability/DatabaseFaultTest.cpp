@@ -385,7 +385,8 @@ TEST(DamagedIndex, AWrongIndexNeverGivesAWrongFile)
 // stops there with an error, never a crash (the fuzzer's crafted image once crashed an older
 // engine). Damage in the last client's pages stops the run at that client, naming the file and
 // the product's repair; the earlier client's file stays. Damage outside what the run reads is not
-// met by it; the engine's structural check (the pre-filing check's) finds it.
+// met by it; the engine's structural check (the pre-filing check's) finds it in the table it
+// lies in, and only there.
 TEST(DamagedStructure, DamageIsMetWhereItLiesAndNeverCrashes)
 {
     const std::string kDamaged = ": database disk image is malformed; the product's repair may help";
@@ -414,7 +415,8 @@ TEST(DamagedStructure, DamageIsMetWhereItLiesAndNeverCrashes)
         EXPECT_EQ(RunClients(file.path(), {"A1"}, Family::C1095, FolderText(out.path().string()), host), "ok");
         YearDatabase db;
         db.setFileName(file.path());
-        EXPECT_NE(db.quickCheck(), "");
+        EXPECT_EQ(db.quickCheck({"T5CMA1", "T5CDA1", YearDatabase::kSchemaTable}), "");
+        EXPECT_NE(db.quickCheck({"T5CMA1", "JUNK"}).find("in table JUNK: "), std::string::npos);
     }
 
     // The crafted image, list and run of each family, in a child: a crash fails this test
