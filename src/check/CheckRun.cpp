@@ -161,8 +161,8 @@ CheckResult CheckAllClients(YearDatabase& db, YearQueries& queries, Family famil
                 const std::optional<ClientListEntry> entry = QualifyingClient(queries.ABSQuery1, tableName, prefix);
                 if (!entry)
                     return false;
-                BuildListedClientLines(db, reading, queries, family, entry->id, static_cast<int>(entry->count),
-                                       dialogs, consumer);
+                BuildListedClientLines(db, reading, queries, family, entry->id, static_cast<int>(entry->count), dialogs,
+                                       consumer);
                 return true;
             });
         if (!sound)
