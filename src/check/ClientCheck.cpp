@@ -2,6 +2,7 @@
 #include "check/ClientCheck.h"
 
 #include <algorithm>
+#include <array>
 
 #include "check/LineRules.h"
 #include "check/Sites.h"
@@ -93,8 +94,14 @@ void ClientCheck::checkSites(const LineValues& values, LineKind kind)
     const LineLayout& layout = LayoutOf(m_family, kind);
     const int groups = layout.groupCount(values.size());
     const auto& printable = m_rulesByKind[static_cast<std::size_t>(ValueKind::Text)];
+    // Whether the line fills the sites of each condition, asked once per condition and line.
+    std::array<signed char, kSiteWhenCount> applies;
+    applies.fill(-1);
     for (const Site* site : m_sites[kind == LineKind::T ? 0 : 1]) {
-        if (!SiteApplies(site->when, m_family, values))
+        signed char& known = applies[static_cast<std::size_t>(site->when)];
+        if (known < 0)
+            known = SiteApplies(site->when, m_family, values) ? 1 : 0;
+        if (known == 0)
             continue;
         const auto& own = m_rulesByKind[static_cast<std::size_t>(site->kind)];
         const int repeats = site->inGroup ? groups : 1;

@@ -6,6 +6,7 @@
 // it (a foreign address, a corrected form, a DGE, a sponsor found). What a value means comes from
 // the layout.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 namespace korva {
 
 enum class SiteWhen { Always, Corrected, Domestic, Foreign, Dge, Sponsor, SponsorDomestic, SponsorForeign };
+inline constexpr std::size_t kSiteWhenCount = static_cast<std::size_t>(SiteWhen::SponsorForeign) + 1;
 
 struct Site {
     Family family;

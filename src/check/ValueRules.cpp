@@ -64,21 +64,21 @@ Detail unassignedEinPrefix(std::string_view value)
 // SSN has area 000 or 666, group 00 or serial 0000; an area of 9xx is an ITIN, and an ITIN has
 // group 50 to 65, 70 to 88, 90 to 92 or 94 to 99 (the IRS's own numbers in 9xx, groups 01 to 10
 // among them, are no person's TIN).
-std::optional<std::string> neverIssuedPart(const std::string& d)
+std::optional<std::string> neverIssuedPart(std::string_view d)
 {
-    const std::string area = d.substr(0, 3);
-    const std::string group = d.substr(3, 2);
+    const std::string_view area = d.substr(0, 3);
+    const std::string_view group = d.substr(3, 2);
     if (area == "000" || area == "666")
-        return "area " + area;
+        return "area " + std::string(area);
     if (d[0] == '9') {
-        const int g = std::stoi(group);
+        const int g = (group[0] - '0') * 10 + (group[1] - '0');
         const bool itin = (g >= 50 && g <= 65) || (g >= 70 && g <= 88) || (g >= 90 && g <= 92) || g >= 94;
         if (!itin)
-            return "group " + group + ": area 9xx is an ITIN only with group 50-65, 70-88, 90-92 or 94-99";
+            return "group " + std::string(group) + ": area 9xx is an ITIN only with group 50-65, 70-88, 90-92 or 94-99";
     }
     if (group == "00")
         return "group 00";
-    if (d.compare(5, 4, "0000") == 0)
+    if (d.substr(5, 4) == "0000")
         return "serial 0000";
     return std::nullopt;
 }
@@ -172,12 +172,14 @@ Detail badPersonNameControl(std::string_view value)
 
 Detail notUspsState(std::string_view value)
 {
+    // The states, DC, the territories and the military post codes, sorted for the search.
     static constexpr std::array<std::string_view, 62> kStates = {
-        "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS",
-        "KY", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY",
-        "NC", "ND", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV",
-        "WI", "WY", "DC", "AS", "FM", "GU", "MH", "MP", "PW", "PR", "VI", "AA", "AE", "AP"};
-    return std::find(kStates.begin(), kStates.end(), value) == kStates.end() ? kBroken : kFine;
+        "AA", "AE", "AK", "AL", "AP", "AR", "AS", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "FM", "GA",
+        "GU", "HI", "IA", "ID", "IL", "IN", "KS", "KY", "LA", "MA", "MD", "ME", "MH", "MI", "MN", "MO",
+        "MP", "MS", "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA", "PR",
+        "PW", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VI", "VT", "WA", "WI", "WV", "WY"};
+    static_assert(std::ranges::is_sorted(kStates) && std::ranges::adjacent_find(kStates) == kStates.end());
+    return std::ranges::binary_search(kStates, value) ? kFine : kBroken;
 }
 
 Detail notFiveDigits(std::string_view value) { return value.size() == 5 && allDigits(value) ? kFine : kBroken; }
