@@ -10,7 +10,6 @@
 #include "db/YearQueries.h"
 #include "transmittal/ClientLines.h"
 #include "transmittal/ClientList.h"
-#include "util/ScopeExit.h"
 
 namespace korva {
 
@@ -64,9 +63,8 @@ Finding indexFinding(const std::string& clientId, const DbError& error)
 // The steps of a check, in order: the shared tables, then client by client.
 class CheckRunner {
 public:
-    CheckRunner(YearDatabase& db, YearQueries& queries, Family family, CheckProgress& progress)
+    CheckRunner(YearDatabase& db, Family family, CheckProgress& progress)
         : m_db(db)
-        , m_queries(queries)
         , m_family(family)
         , m_progress(progress)
     {}
@@ -94,8 +92,7 @@ public:
                 return false;
             ClientCheck check(m_family, id, findings);
             CheckingConsumer consumer(check, m_progress);
-            // Declared after the read transaction (session rule 2, db/YearDatabase.h).
-            const ScopeExit closed([this]() noexcept { m_queries.closeAll(); });
+            // The queries that build runs close themselves before the transaction ends.
             if (!build(reading, consumer))
                 return true;
             check.finish();
@@ -123,7 +120,6 @@ private:
     }
 
     YearDatabase& m_db;
-    YearQueries& m_queries;
     Family m_family;
     CheckProgress& m_progress;
     CheckResult m_result;
@@ -134,7 +130,7 @@ private:
 CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, const std::vector<std::string>& ids,
                          Dialogs& dialogs, CheckProgress& progress)
 {
-    CheckRunner runner(db, queries, family, progress);
+    CheckRunner runner(db, family, progress);
     if (!runner.sharedTablesSound())
         return runner.take();
     for (const std::string& id : ids) {
@@ -151,7 +147,7 @@ CheckResult CheckClients(YearDatabase& db, YearQueries& queries, Family family, 
 CheckResult CheckAllClients(YearDatabase& db, YearQueries& queries, Family family,
                             const std::vector<std::string>& tableNames, Dialogs& dialogs, CheckProgress& progress)
 {
-    CheckRunner runner(db, queries, family, progress);
+    CheckRunner runner(db, family, progress);
     if (!runner.sharedTablesSound())
         return runner.take();
     const std::string_view prefix = NamesOf(family).masterPrefix;

@@ -256,7 +256,7 @@ std::string YearDatabase::quickCheck(const std::vector<std::string>& tables)
         const bool schema = EqualsNoCase(table, kSchemaTable);
         if (!schema && !m_guard->isPlain(UpperAZ(table)))
             continue;
-        if (const std::string damage = quickCheckOne(schema ? std::string(kSchemaTable) : table); !damage.empty())
+        if (const std::string damage = quickCheckOne(table); !damage.empty())
             return (schema ? std::string("in the schema: ") : "in table " + Echoed(table) + ": ") + damage;
     }
     return {};

@@ -127,7 +127,8 @@ void DamageFirstPageOf(const std::string& path, const std::string& table)
     {
         YearDatabase db;
         db.setFileName(path);
-        const sqlite::Statement root = db.prepare("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'");
+        const sqlite::Statement root = db.prepare("SELECT rootpage FROM sqlite_master WHERE name = ?1");
+        root.bindText(1, table);
         if (!root.step())
             throw std::runtime_error("no table " + table);
         page = root.integer(0);
